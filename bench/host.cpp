@@ -1,0 +1,510 @@
+#include "host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "host_services.h"
+#include "library.h"
+
+namespace bench {
+
+using namespace zanth;
+
+namespace {
+
+Host* g_active = nullptr;
+
+Host& active_host() { return *Host::active(); }
+
+template <class T>
+std::uintptr_t word(T* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+ServiceCall call(unsigned slot, std::vector<std::uintptr_t> args, const char* name = nullptr) {
+    return ServiceCall{slot, std::move(args), name ? std::string(name) : std::string()};
+}
+
+// ---- The service table: each entry logs the call, then does its work ----
+
+void ZANTH_CALL svc_query(ElementHeader* root) {
+    active_host().log_call(call(service::query_elements, {word(root)}));
+}
+void ZANTH_CALL svc_install(ElementHeader* root, u32 resource) {
+    active_host().log_call(call(service::install_elements, {word(root), resource}));
+    active_host().svc_install_elements(root, resource);
+}
+void ZANTH_CALL svc_initialize(ElementHeader* root) {
+    active_host().log_call(call(service::initialize_elements, {word(root)}));
+}
+void ZANTH_CALL svc_update(ElementHeader* root) {
+    active_host().log_call(call(service::update_elements, {word(root)}));
+    active_host().svc_update_elements(root);
+}
+void ZANTH_CALL svc_generate(ElementHeader* root, u32 phase) {
+    active_host().log_call(call(service::generate_elements, {word(root), phase}));
+}
+void ZANTH_CALL svc_draw(ElementHeader* root) {
+    active_host().log_call(call(service::draw_elements, {word(root)}));
+}
+void ZANTH_CALL svc_kill(ElementHeader* root) {
+    active_host().log_call(call(service::kill_elements, {word(root)}));
+    active_host().svc_kill_elements(root);
+}
+void ZANTH_CALL svc_install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
+    active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)}));
+    active_host().svc_install_mouse(list, gauge, size);
+}
+void ZANTH_CALL svc_register_mouse(MouseRect* list, GaugeHeader* gauge) {
+    active_host().log_call(call(service::register_mouse, {word(list), word(gauge)}));
+    active_host().svc_register_mouse(list, gauge);
+}
+void ZANTH_CALL svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
+    active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)}));
+    active_host().svc_unregister_mouse(list, gauge);
+}
+void ZANTH_CALL svc_send_key_event(u32 id, u32 value) {
+    active_host().log_call(call(service::send_key_event, {id, value}));
+    active_host().svc_send_key_event(id, value);
+}
+void ZANTH_CALL svc_register_named(void* storage, u32 type, const char* name) {
+    active_host().log_call(call(service::register_named, {word(storage), type}, name));
+    active_host().svc_register_named(storage, type, name);
+}
+void ZANTH_CALL svc_bind_module_var(ModuleVar* var) {
+    active_host().log_call(call(service::bind_module_var, {word(var)}));
+}
+void ZANTH_CALL svc_bind_named(ModuleVar* var, const char* name) {
+    active_host().log_call(call(service::bind_named, {word(var)}, name));
+    active_host().svc_bind_named(var, name);
+}
+void ZANTH_CALL svc_refresh(ModuleVar* var) {
+    active_host().log_call(call(service::refresh_module_var, {word(var)}));
+    active_host().svc_refresh(var);
+}
+void ZANTH_CALL svc_unregister_named(const char* name) {
+    active_host().log_call(call(service::unregister_named, {}, name));
+    active_host().unregister_named(name);
+}
+
+std::vector<void*> make_service_table() {
+    std::vector<void*> table(service::table_slots, nullptr);
+    auto put = [&](unsigned slot, auto fn) { table[slot] = reinterpret_cast<void*>(fn); };
+    put(service::query_elements, svc_query);
+    put(service::install_elements, svc_install);
+    put(service::initialize_elements, svc_initialize);
+    put(service::update_elements, svc_update);
+    put(service::generate_elements, svc_generate);
+    put(service::draw_elements, svc_draw);
+    put(service::kill_elements, svc_kill);
+    put(service::install_mouse, svc_install_mouse);
+    put(service::register_mouse, svc_register_mouse);
+    put(service::unregister_mouse, svc_unregister_mouse);
+    put(service::send_key_event, svc_send_key_event);
+    put(service::register_named, svc_register_named);
+    put(service::bind_module_var, svc_bind_module_var);
+    put(service::bind_named, svc_bind_named);
+    put(service::refresh_module_var, svc_refresh);
+    put(service::unregister_named, svc_unregister_named);
+    return table;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string hex_id(u32 id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(id));
+    return text;
+}
+
+}  // namespace
+
+// ---- Module -----------------------------------------------------------------
+
+Module::Module() = default;
+Module::~Module() = default;
+Module::Module(Module&&) noexcept = default;
+Module& Module::operator=(Module&&) noexcept = default;
+
+const art::DecodedBitmap* Module::bitmap(u32 id) {
+    auto found = bitmap_cache.find(id);
+    if (found == bitmap_cache.end()) {
+        std::optional<std::vector<std::uint8_t>> data;
+        if (library && library->has_resources())
+            data = library->bitmap_resource(id);
+        else
+            data = read_file(bitmap_dir + "/" + hex_id(id) + ".bmp");
+        std::optional<art::DecodedBitmap> decoded;
+        if (data) decoded = art::decode_bmp(data->data(), data->size());
+        found = bitmap_cache.emplace(id, std::move(decoded)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+// ---- Host: lifecycle --------------------------------------------------------
+
+Host::Host(HostOptions options) : options_(std::move(options)), service_table_(make_service_table()) {
+    previous_active_ = g_active;
+    g_active = this;
+    register_outside();
+    if (options_.answer_events) {
+        // The gear lever: 0x10220 moves it up, 0x1021F down (token 0x14B).
+        answer(0x10220, [](Host& host, u32) { host.set(0x14B, 0.0); });
+        answer(0x1021F, [](Host& host, u32) { host.set(0x14B, 1.0); });
+    }
+}
+
+Host::~Host() {
+    kill_all();
+    unload_all();
+    g_active = previous_active_;
+}
+
+Host* Host::active() { return g_active; }
+
+void Host::register_outside() {
+    const OutsideVariables& outside = options_.outside;
+    if (outside.decision_height) named_["Decision.Height"] = {&decision_height_, named_var_type, "bench"};
+    if (outside.fd_mode_select) named_["FD.Mode.Select"] = {&fd_mode_select_, named_var_type, "bench"};
+    if (outside.fd_alt_hold) named_["FD.Alt.Hold"] = {&fd_alt_hold_, named_var_type, "bench"};
+    if (outside.fd_pitch_command) named_["FD.Pitch.Command"] = {&fd_pitch_command_, named_var_type, "bench"};
+}
+
+Module& Host::load(const std::string& path) {
+    auto module = std::make_unique<Module>();
+    module->path = path;
+    module->name = module_name_of(path);
+    module->library = std::make_unique<Library>(path);
+    module->linkage = static_cast<LinkageRecord*>(module->library->symbol("Linkage"));
+    module->import_table = static_cast<ImportTableRecord*>(module->library->symbol("ImportTable"));
+    if (module->linkage == nullptr || module->import_table == nullptr)
+        throw std::runtime_error(path + " does not export Linkage and ImportTable");
+    if (module->import_table->entries[0].import_id != import_id_services)
+        throw std::runtime_error(path + ": ImportTable entry 1 is not the service table import");
+    module->import_table->entries[0].table = service_table_.data();
+    module->gauge = module->linkage->gauges[0];
+    if (module->gauge == nullptr) throw std::runtime_error(path + " holds no gauge");
+#if defined(_WIN32)
+    module->resource_handle = static_cast<u32>(reinterpret_cast<std::uintptr_t>(module->library->handle()));
+#else
+    module->resource_handle = static_cast<u32>(modules_.size() + 1);
+#endif
+    std::string root = options_.bitmap_root.empty() ? directory_of(path) + "/../bitmaps" : options_.bitmap_root;
+    module->bitmap_dir = root + "/" + module->name;
+    modules_.push_back(std::move(module));
+    return *modules_.back();
+}
+
+std::vector<Module*> Host::modules() {
+    std::vector<Module*> all;
+    for (auto& m : modules_) all.push_back(m.get());
+    return all;
+}
+
+Module* Host::find(const std::string& name) {
+    for (auto& m : modules_)
+        if (m->name == name) return m.get();
+    return nullptr;
+}
+
+void Host::set_order(const std::vector<std::string>& names) { order_ = names; }
+
+std::vector<Module*> Host::ordered() {
+    std::vector<Module*> result;
+    for (const std::string& name : order_)
+        if (Module* m = find(name)) result.push_back(m);
+    for (auto& m : modules_)
+        if (std::find(result.begin(), result.end(), m.get()) == result.end()) result.push_back(m.get());
+    return result;
+}
+
+template <class Fn>
+void Host::call_into(Module& m, Fn&& fn) {
+    Module* outer = current_;
+    Host* outer_host = g_active;
+    g_active = this;
+    current_ = &m;
+    fn();
+    current_ = outer;
+    g_active = outer_host;
+}
+
+void Host::query(Module& m) { call_into(m, [&] { m.gauge->query(); }); }
+
+void Host::install(Module& m) {
+    call_into(m, [&] { m.gauge->install(m.resource_handle); });
+    m.installed = true;
+}
+
+void Host::initialize(Module& m) { call_into(m, [&] { m.gauge->initialize(); }); }
+
+void Host::update(Module& m) { call_into(m, [&] { m.gauge->update(); }); }
+
+void Host::generate(Module& m, u32 phase) { call_into(m, [&] { m.gauge->generate(phase); }); }
+
+void Host::draw(Module& m) { call_into(m, [&] { m.gauge->draw(); }); }
+
+void Host::kill(Module& m) {
+    if (!m.installed) return;
+    call_into(m, [&] { m.gauge->kill(); });
+    m.installed = false;
+}
+
+void Host::unload(Module& m) {
+    for (const Binding& b : bindings_)
+        if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
+            problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
+    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
+    std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
+    std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });
+    for (auto it = elements_.begin(); it != elements_.end();)
+        it = it->second.module == &m ? elements_.erase(it) : std::next(it);
+    std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
+}
+
+void Host::install_all() {
+    for (Module* m : ordered()) install(*m);
+}
+
+void Host::initialize_all() {
+    for (Module* m : ordered()) initialize(*m);
+}
+
+void Host::frame() {
+    for (Module* m : ordered()) {
+        update(*m);
+        generate(*m, 1);
+        draw(*m);
+    }
+}
+
+void Host::kill_all() {
+    for (Module* m : ordered()) kill(*m);
+}
+
+void Host::unload_all() {
+    while (!modules_.empty()) unload(*ordered().back());
+}
+
+// ---- Host: variables --------------------------------------------------------
+
+double Host::get(u32 token) const {
+    auto found = sim_.find(token);
+    return found == sim_.end() ? 0.0 : found->second;
+}
+
+const NamedVariable* Host::named(const std::string& name) const {
+    auto found = named_.find(name);
+    return found == named_.end() ? nullptr : &found->second;
+}
+
+void Host::register_named(const std::string& name, void* storage, u32 type) {
+    named_[name] = {storage, type, "test"};
+}
+
+void Host::refresh(ModuleVar& var) {
+    if (var.token == 0) return;
+    var.previous = var.value;
+    var.value = get(var.token);
+}
+
+// ---- Host: services ---------------------------------------------------------
+
+void Host::log_call(ServiceCall c) {
+    if (current_ == nullptr) {
+        problems_.push_back("service slot " + std::to_string(c.slot) + " called outside any module call");
+        return;
+    }
+    current_->calls.push_back(std::move(c));
+}
+
+void for_each_element(ElementHeader* root, const std::function<void(ElementHeader*)>& visit) {
+    if (root == nullptr) return;
+    visit(root);
+    if (root->children == nullptr) return;
+    for (ElementHeader** child = root->children; *child != nullptr; ++child) for_each_element(*child, visit);
+}
+
+ElementState* Host::state(const ElementHeader* element) {
+    auto found = elements_.find(element);
+    return found == elements_.end() ? nullptr : &found->second;
+}
+
+void Host::svc_install_elements(ElementHeader* root, u32) {
+    for_each_element(root, [&](ElementHeader* e) { install_element(e); });
+}
+
+void Host::install_element(ElementHeader* element) {
+    ElementState& st = elements_[element];
+    st.installed = true;
+    st.module = current_;
+    switch (element->type) {
+    case ElementType::static_image: {
+        auto* image = reinterpret_cast<StaticImage*>(element);
+        st.image = std::make_unique<HostImage>();
+        st.image->bitmap_id = static_cast<u32>(element->bitmap_id);
+        if (const art::DecodedBitmap* bmp = current_->bitmap(st.image->bitmap_id)) {
+            st.image->width = bmp->width;
+            st.image->height = bmp->height;
+            st.image->depth = static_cast<u32>(bmp->depth);
+        } else {
+            problems_.push_back(current_->name + ": no bitmap " + hex_id(st.image->bitmap_id));
+        }
+        image->image_handle = st.image.get();
+        break;
+    }
+    case ElementType::string: {
+        // Exactly the room the gauges may rely on, so that a longer text is
+        // caught by the sanitizers.
+        auto* string = reinterpret_cast<StringElement*>(element);
+        st.text_buffer = std::make_unique<char[]>(string->char_count + 1);
+        string->text = st.text_buffer.get();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Host::svc_update_elements(ElementHeader* root) {
+    for_each_element(root, [&](ElementHeader* e) { update_element(e); });
+}
+
+namespace {
+double axis_value(ModuleVar& source, ElementCallback callback) {
+    return callback != nullptr ? callback(&source) : source.value;
+}
+}  // namespace
+
+void Host::update_element(ElementHeader* element) {
+    ElementState& st = elements_[element];
+    switch (element->type) {
+    case ElementType::needle: {
+        auto* needle = reinterpret_cast<Needle*>(element);
+        refresh(needle->source);
+        st.value = axis_value(needle->source, needle->callback);
+        break;
+    }
+    case ElementType::icon: {
+        auto* icon = reinterpret_cast<Icon*>(element);
+        refresh(icon->source);
+        st.value = axis_value(icon->source, icon->callback);
+        break;
+    }
+    case ElementType::moving_image: {
+        auto* moving = reinterpret_cast<MovingImage*>(element);
+        refresh(moving->x.source);
+        refresh(moving->y.source);
+        st.x = axis_value(moving->x.source, moving->x.callback);
+        st.y = axis_value(moving->y.source, moving->y.callback);
+        break;
+    }
+    case ElementType::sprite: {
+        auto* sprite = reinterpret_cast<Sprite*>(element);
+        refresh(sprite->x.source);
+        refresh(sprite->y.source);
+        refresh(sprite->rotation.source);
+        st.x = axis_value(sprite->x.source, sprite->x.callback);
+        st.y = axis_value(sprite->y.source, sprite->y.callback);
+        st.rotation = axis_value(sprite->rotation.source, sprite->rotation.callback);
+        break;
+    }
+    case ElementType::string: {
+        auto* string = reinterpret_cast<StringElement*>(element);
+        for (ModuleVar& source : string->sources) refresh(source);
+        st.value = string->sources[0].value;
+        if (string->callback != nullptr) st.value = string->callback(string->sources[0].value);
+        if (string->text != nullptr) st.text.assign(string->text, strnlen(string->text, string->char_count + 1));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Host::svc_kill_elements(ElementHeader* root) {
+    for_each_element(root, [&](ElementHeader* e) { kill_element(e); });
+}
+
+void Host::kill_element(ElementHeader* element) {
+    if (element->type == ElementType::static_image) reinterpret_cast<StaticImage*>(element)->image_handle = nullptr;
+    if (element->type == ElementType::string) reinterpret_cast<StringElement*>(element)->text = nullptr;
+    elements_.erase(element);
+}
+
+void Host::svc_install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
+    std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.gauge == gauge; });
+    mouse_.push_back({list, gauge, size, false, current_});
+}
+
+void Host::svc_register_mouse(MouseRect* list, GaugeHeader* gauge) {
+    for (MouseRegistration& r : mouse_)
+        if (r.list == list && r.gauge == gauge) {
+            r.registered = true;
+            return;
+        }
+    problems_.push_back(current_->name + ": mouse list registered before it was installed");
+}
+
+void Host::svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
+    auto before = mouse_.size();
+    std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.list == list && r.gauge == gauge; });
+    if (mouse_.size() == before) problems_.push_back(current_->name + ": unregistered a mouse list it never installed");
+}
+
+const MouseRegistration* Host::mouse(const Module& m) const {
+    for (const MouseRegistration& r : mouse_)
+        if (r.module == &m && r.registered) return &r;
+    return nullptr;
+}
+
+ClickResult Host::click(Module& m, int x, int y) {
+    ClickResult result;
+    const MouseRegistration* registration = mouse(m);
+    if (registration == nullptr) return result;
+    for (int i = 0; registration->list[i].kind != MouseKind::end_of_list; ++i) {
+        const MouseRect& rect = registration->list[i];
+        if (rect.kind != MouseKind::child) continue;
+        const Box& b = rect.box;
+        if (x < b.x || x >= b.x + b.width || y < b.y || y >= b.y + b.height) continue;
+        result.record = i;
+        if (rect.function != nullptr) {
+            result.called_function = true;
+            call_into(m, [&] { result.function_result = rect.function(0, 0); });
+        } else {
+            result.event_id = rect.event_id;
+            key_events_.push_back({rect.event_id, 0, m.name, true});
+            if (auto answer = answers_.find(rect.event_id); answer != answers_.end()) answer->second(*this, 0);
+        }
+        break;
+    }
+    return result;
+}
+
+void Host::svc_send_key_event(u32 id, u32 value) {
+    key_events_.push_back({id, value, current_->name, false});
+    if (auto found = answers_.find(id); found != answers_.end()) found->second(*this, value);
+}
+
+void Host::svc_register_named(void* storage, u32 type, const char* name) {
+    if (named_.count(name) != 0) problems_.push_back(current_->name + " registered \"" + name + "\" again");
+    named_[name] = {storage, type, current_->name};
+}
+
+void Host::svc_bind_named(ModuleVar* var, const char* name) {
+    const NamedVariable* found = named(name);
+    var->pointer = found ? found->storage : nullptr;
+    if (found) bindings_.push_back({current_, var, found->owner});
+}
+
+void Host::svc_refresh(ModuleVar* var) { refresh(*var); }
+
+}  // namespace bench

@@ -1,0 +1,256 @@
+// The bench: a panel host of our own. It loads gauge modules, gives them a
+// service table, plays the simulator (variables by token, named variables,
+// clicks, key events) and keeps everything a module did so that tests and
+// the renderer can look at it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "gauge_records.h"
+
+namespace bench {
+
+struct Module;
+
+using zanth::ElementHeader;
+using zanth::GaugeHeader;
+using zanth::ModuleVar;
+using zanth::MouseRect;
+using zanth::u32;
+
+// One service call made by a module: its slot and its arguments, in order.
+// Pointers and integers are kept as words; a name argument is kept as text.
+struct ServiceCall {
+    unsigned slot = 0;
+    std::vector<std::uintptr_t> args;
+    std::string name;
+
+    bool operator==(const ServiceCall&) const = default;
+};
+
+struct KeyEvent {
+    u32 id = 0;
+    u32 value = 0;
+    std::string module;  // the module that sent it, or whose mouse area did
+    bool by_click = false;  // sent by the host for a mouse area's event id
+
+    bool operator==(const KeyEvent& other) const { return id == other.id && value == other.value; }
+};
+
+// The host's record of a loaded bitmap; a static image's image handle points
+// at one. Four bytes in lies the image size, which gauges hand back as their
+// mouse area.
+struct HostImage {
+    u32 bitmap_id = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    u32 depth = 0;
+};
+static_assert(offsetof(HostImage, width) == 4);
+
+// What the host keeps per element.
+struct ElementState {
+    double value = 0.0;      // needle, icon: the callback's result or the source value
+    double x = 0.0;          // moving image, sprite: the x axis
+    double y = 0.0;          // moving image, sprite: the y axis
+    double rotation = 0.0;   // sprite
+    std::string text;        // string: the text after the last update
+    bool installed = false;
+    const Module* module = nullptr;
+    std::optional<double> drawn_angle;  // needle: the angle drawn, after max turn
+    std::unique_ptr<char[]> text_buffer;
+    std::unique_ptr<HostImage> image;
+};
+
+struct NamedVariable {
+    void* storage = nullptr;
+    u32 type = 0;
+    std::string owner;  // module name, or "bench" for the outside components
+};
+
+// Named variables the bench registers in the role of components outside the
+// panel; each can be switched off to try a panel where nobody registers it.
+struct OutsideVariables {
+    bool decision_height = true;   // "Decision.Height", u32, 200
+    bool fd_mode_select = true;    // "FD.Mode.Select", u32, 1
+    bool fd_alt_hold = true;       // "FD.Alt.Hold", u32, 0
+    bool fd_pitch_command = true;  // "FD.Pitch.Command", f64, 0.0
+};
+
+struct HostOptions {
+    OutsideVariables outside;
+    // Answer a few key events the way the simulator would, so that the panel
+    // can be operated (the gear lever moves token 0x14B, for instance).
+    bool answer_events = true;
+    // Where native modules find their bitmaps: <dir>/<module name>/<id>.bmp.
+    // Empty: <module dir>/../bitmaps.
+    std::string bitmap_root;
+};
+
+class Library;
+
+// One loaded module and everything the host knows of it.
+struct Module {
+    std::string path;
+    std::string name;  // file name without extension, e.g. "zanth_sticker"
+    std::unique_ptr<Library> library;
+    zanth::LinkageRecord* linkage = nullptr;
+    zanth::ImportTableRecord* import_table = nullptr;
+    GaugeHeader* gauge = nullptr;
+    u32 resource_handle = 0;
+    std::vector<ServiceCall> calls;
+    bool installed = false;
+    std::map<u32, std::optional<art::DecodedBitmap>> bitmap_cache;
+
+    Module();
+    ~Module();
+    Module(Module&&) noexcept;
+    Module& operator=(Module&&) noexcept;
+
+    ElementHeader* root() const { return *gauge->root; }
+    const art::DecodedBitmap* bitmap(u32 id);
+    std::string bitmap_dir;
+};
+
+struct MouseRegistration {
+    MouseRect* list = nullptr;
+    GaugeHeader* gauge = nullptr;
+    void* size = nullptr;
+    bool registered = false;
+    Module* module = nullptr;
+};
+
+// What a click did.
+struct ClickResult {
+    int record = -1;  // index of the child record that took it; -1 for none
+    bool called_function = false;
+    u32 function_result = 0;
+    u32 event_id = 0;
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // ---- Modules and lifecycle ----
+    // Loads a module (a native shared library or, in the Windows build, a
+    // .gau), fills its ImportTable and reads its Linkage. Throws on failure.
+    Module& load(const std::string& path);
+    std::vector<Module*> modules();
+    Module* find(const std::string& name);
+    // The order in which the lifecycle visits modules; names not listed keep
+    // their load order after the listed ones.
+    void set_order(const std::vector<std::string>& names);
+
+    void query(Module& m);
+    void install(Module& m);
+    void initialize(Module& m);
+    void update(Module& m);
+    void generate(Module& m, u32 phase);
+    void draw(Module& m);
+    void kill(Module& m);
+    void unload(Module& m);
+
+    void install_all();
+    void initialize_all();
+    void start() { install_all(); initialize_all(); }
+    // One frame: update, generate and draw on every module.
+    void frame();
+    void frames(int count) { for (int i = 0; i < count; ++i) frame(); }
+    void kill_all();
+    void unload_all();
+
+    // ---- Simulator variables ----
+    void set(u32 token, double value) { sim_[token] = value; }
+    double get(u32 token) const;
+
+    // ---- Named variables ----
+    const NamedVariable* named(const std::string& name) const;
+    // Registers storage of the caller's own (a test playing an outside part).
+    void register_named(const std::string& name, void* storage, u32 type = zanth::named_var_type);
+    void unregister_named(const std::string& name) { named_.erase(name); }
+
+    // ---- Mouse and key events ----
+    ClickResult click(Module& m, int x, int y);
+    const std::vector<KeyEvent>& key_events() const { return key_events_; }
+    void clear_key_events() { key_events_.clear(); }
+    using EventAnswer = std::function<void(Host&, u32 value)>;
+    void answer(u32 event_id, EventAnswer answer) { answers_[event_id] = std::move(answer); }
+    const MouseRegistration* mouse(const Module& m) const;
+
+    // ---- Elements ----
+    ElementState* state(const ElementHeader* element);
+    const std::map<const ElementHeader*, ElementState>& element_states() const { return elements_; }
+    std::set<u32>& failures() { return failures_; }
+
+    // Things the host noticed that a real host might not survive: a missing
+    // bitmap, a module unloaded while another still points into it.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    // ---- Service implementations (called through the table) ----
+    void log_call(ServiceCall call);
+    void svc_install_elements(ElementHeader* root, u32 resource);
+    void svc_update_elements(ElementHeader* root);
+    void svc_kill_elements(ElementHeader* root);
+    void svc_install_mouse(MouseRect* list, GaugeHeader* gauge, void* size);
+    void svc_register_mouse(MouseRect* list, GaugeHeader* gauge);
+    void svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge);
+    void svc_send_key_event(u32 id, u32 value);
+    void svc_register_named(void* storage, u32 type, const char* name);
+    void svc_bind_named(ModuleVar* var, const char* name);
+    void svc_refresh(ModuleVar* var);
+
+    static Host* active();
+
+private:
+    template <class Fn>
+    void call_into(Module& m, Fn&& fn);
+    void refresh(ModuleVar& var);
+    void update_element(ElementHeader* element);
+    void install_element(ElementHeader* element);
+    void kill_element(ElementHeader* element);
+    std::vector<Module*> ordered();
+    void register_outside();
+
+    HostOptions options_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::string> order_;
+    Module* current_ = nullptr;
+    std::map<u32, double> sim_;
+    std::map<std::string, NamedVariable> named_;
+    struct Binding {
+        Module* binder;
+        ModuleVar* var;
+        std::string owner;
+    };
+    std::vector<Binding> bindings_;
+    std::map<const ElementHeader*, ElementState> elements_;
+    std::vector<MouseRegistration> mouse_;
+    std::vector<KeyEvent> key_events_;
+    std::map<u32, EventAnswer> answers_;
+    std::set<u32> failures_;
+    std::vector<std::string> problems_;
+    std::vector<void*> service_table_;
+    // Storage of the outside components.
+    u32 decision_height_ = 200;
+    u32 fd_mode_select_ = 1;
+    u32 fd_alt_hold_ = 0;
+    double fd_pitch_command_ = 0.0;
+    Host* previous_active_ = nullptr;
+};
+
+// Walks an element tree in drawing order: the element, then its children.
+void for_each_element(ElementHeader* root, const std::function<void(ElementHeader*)>& visit);
+
+}  // namespace bench

@@ -1,0 +1,87 @@
+#include "library.h"
+
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace bench {
+
+std::string loader_path(const std::string& path) {
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/') {
+        std::string windows = "Z:" + path;
+        for (char& c : windows)
+            if (c == '/') c = '\\';
+        return windows;
+    }
+#endif
+    return path;
+}
+
+std::string module_name_of(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = file.find_last_of('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+std::string directory_of(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+#if defined(_WIN32)
+
+Library::Library(const std::string& path) {
+    handle_ = LoadLibraryA(loader_path(path).c_str());
+    if (handle_ == nullptr)
+        throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
+}
+
+Library::~Library() {
+    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+void* Library::symbol(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t id) const {
+    auto module = static_cast<HMODULE>(handle_);
+    HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+    if (info == nullptr) return std::nullopt;
+    HGLOBAL loaded = LoadResource(module, info);
+    DWORD size = SizeofResource(module, info);
+    auto* data = static_cast<const std::uint8_t*>(LockResource(loaded));
+    if (data == nullptr) return std::nullopt;
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+bool Library::has_resources() const { return true; }
+
+#else
+
+Library::Library(const std::string& path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+}
+
+Library::~Library() {
+    if (handle_ != nullptr) dlclose(handle_);
+}
+
+void* Library::symbol(const char* name) const { return dlsym(handle_, name); }
+
+std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t) const {
+    return std::nullopt;
+}
+
+bool Library::has_resources() const { return false; }
+
+#endif
+
+}  // namespace bench

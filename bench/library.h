@@ -1,0 +1,40 @@
+// Loading a module's library and reading what it carries: its two exported
+// records and its bitmaps. Native builds use shared libraries beside
+// generated bitmap files; the Windows build loads the real .gau and its
+// bitmap resources.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class Library {
+public:
+    // Throws std::runtime_error with the loader's message on failure.
+    explicit Library(const std::string& path);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    void* symbol(const char* name) const;
+    // The bitmap resource with this id, as stored (a DIB without file
+    // header), or nothing when the library carries no such resource.
+    std::optional<std::vector<std::uint8_t>> bitmap_resource(std::uint32_t id) const;
+    bool has_resources() const;
+    void* handle() const { return handle_; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+// A path the platform's loader takes: under Windows (and Wine) a Unix path
+// from the build becomes a path on drive Z:.
+std::string loader_path(const std::string& path);
+
+std::string module_name_of(const std::string& path);
+std::string directory_of(const std::string& path);
+
+}  // namespace bench

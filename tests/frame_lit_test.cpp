@@ -1,0 +1,187 @@
+// The frame's lit-set switching, on a fixture gauge with one element group
+// pair per rule: the readers' rule, the exactly-1 rule and the owner's rule.
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "support.h"
+
+namespace {
+
+using namespace test;
+
+struct Shown {
+    bool normal;
+    bool lit;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << "{normal " << (s.normal ? "shown" : "hidden") << ", lit " << (s.lit ? "shown" : "hidden") << "}";
+}
+
+constexpr Shown day{true, false};
+constexpr Shown night{false, true};
+
+struct LitFixture : ::testing::Test {
+    // Drawing order: background, overlay, reader needle, reader needle lit,
+    // exact icon, exact icon lit, owner icon, owner icon lit.
+    std::unique_ptr<Bench> bench;
+    u32 light = 0;
+
+    Module& m() { return (*bench)[0]; }
+    ElementHeader* at(std::size_t i) { return elements_of(m()).at(i); }
+    static bool shown(ElementHeader* e) { return !is_hidden(*e); }
+
+    // Loads the fixture; "Light" is registered by the test (playing the
+    // compass) unless `registered` is false.
+    void start(bool registered) {
+        bench = std::make_unique<Bench>(std::initializer_list<std::string>{"zanth_fixture_lit"});
+        if (registered) bench->host.register_named("Light", &light);
+        bench->host.start();
+    }
+    Shown reader() { return {shown(at(2)), shown(at(1)) && shown(at(3))}; }
+    Shown exact() { return {shown(at(4)), shown(at(5))}; }
+    Shown owner() { return {shown(at(6)), shown(at(7))}; }
+    u32& owner_storage() { return *static_cast<u32*>(bench->host.named("Fixture.Light")->storage); }
+};
+
+TEST_F(LitFixture, ReaderAndExactOneRulesByLightValue) {
+    struct Case {
+        u32 light;
+        Shown reader;
+        Shown exact;
+    } cases[] = {
+        {0, day, day},
+        {1, night, night},
+        {2, night, day},
+        {0xFFFFFFFF, night, day},
+    };
+    start(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.light);
+        light = c.light;
+        bench->host.frame();
+        EXPECT_EQ(reader(), c.reader);
+        EXPECT_EQ(exact(), c.exact);
+    }
+}
+
+TEST_F(LitFixture, UnregisteredLightReadsAsLitExceptForTheExactOneRule) {
+    start(false);
+    const ModuleVar* bound = nullptr;
+    for (const ServiceCall& c : m().calls)
+        if (c.slot == service::bind_named && c.name == "Light") bound = reinterpret_cast<const ModuleVar*>(c.args[0]);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->pointer, nullptr);
+    bench->host.frame();
+    EXPECT_EQ(reader(), night);
+    EXPECT_EQ(exact(), day);
+}
+
+TEST_F(LitFixture, BindingIsMadeOnceAtInitialize) {
+    // Registered only after initialize: the reader keeps its NULL binding.
+    start(false);
+    bench->host.register_named("Light", &light);
+    light = 0;
+    bench->host.frames(2);
+    EXPECT_EQ(reader(), night);
+}
+
+TEST_F(LitFixture, OwnerRuleReadsItsOwnStorage) {
+    struct Case {
+        u32 storage;
+        Shown owner;
+    } cases[] = {{0, day}, {1, night}, {2, day}, {7, day}};
+    start(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storage);
+        owner_storage() = c.storage;
+        bench->host.frame();
+        EXPECT_EQ(owner(), c.owner);
+    }
+}
+
+TEST_F(LitFixture, ElementsStartVisibleAndTheFirstUpdateSwitches) {
+    start(true);
+    for (ElementHeader* e : elements_of(m())) EXPECT_TRUE(shown(e));
+    bench->host.frame();
+    EXPECT_EQ(reader(), day);
+    EXPECT_FALSE(shown(at(1))) << "overlay hidden by day";
+}
+
+TEST_F(LitFixture, HidingTheOverlayLeavesItsChildrenAlone) {
+    // By day the overlay is hidden; its children keep their own bits.
+    start(true);
+    bench->host.frame();
+    EXPECT_FALSE(shown(at(1)));
+    EXPECT_TRUE(shown(at(2)));
+    EXPECT_TRUE(shown(at(4)));
+}
+
+TEST_F(LitFixture, RegisterAndUnregisterTheOwnedName) {
+    start(true);
+    const bench::NamedVariable* owned = bench->host.named("Fixture.Light");
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->type, 0x13u);
+    std::vector<ServiceCall> kill = calls_of(m(), [&] { bench->host.kill(m()); });
+    std::vector<ServiceCall> expected = {unregister_named("Fixture.Light"), kill_elements(m().root())};
+    EXPECT_EQ(kill, expected);
+    EXPECT_EQ(bench->host.named("Fixture.Light"), nullptr);
+}
+
+// ---- The frame's small helpers ----------------------------------------------
+
+TEST(FrameHelpers, TruncationIsDefinedForEveryInput) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        s32 as_s32;
+        u32 as_u32;
+    } cases[] = {
+        {0.0, 0, 0},
+        {1.9, 1, 1},
+        {-1.9, -1, 0},
+        {2147483647.0, 2147483647, 2147483647u},
+        {2147483648.5, 2147483647, 2147483648u},
+        {-2147483648.0, -2147483647 - 1, 0},
+        {-1e300, -2147483647 - 1, 0},
+        {4294967295.0, 2147483647, 4294967295u},
+        {1e300, 2147483647, 4294967295u},
+        {inf, 2147483647, 4294967295u},
+        {-inf, -2147483647 - 1, 0},
+        {nan, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(truncate_s32(c.value), c.as_s32);
+        EXPECT_EQ(truncate_u32(c.value), c.as_u32);
+    }
+}
+
+TEST(FrameHelpers, StateWordSteps) {
+    struct Case {
+        u32 before;
+        u32 toggled;
+        u32 cycled3;
+    } cases[] = {{0, 1, 1}, {1, 0, 2}, {2, 0, 0}, {7, 0, 0}};
+    for (const Case& c : cases) {
+        u32 word = c.before;
+        toggle(word);
+        EXPECT_EQ(word, c.toggled);
+        word = c.before;
+        cycle(word, 3);
+        EXPECT_EQ(word, c.cycled3);
+    }
+}
+
+TEST(FrameHelpers, LimitsAreStrict) {
+    EXPECT_EQ(limit(5.0, 0.0, 10.0), 5.0);
+    EXPECT_EQ(limit(10.0, 0.0, 10.0), 10.0);
+    EXPECT_EQ(limit(10.5, 0.0, 10.0), 10.0);
+    EXPECT_EQ(limit(-0.5, 0.0, 10.0), 0.0);
+    EXPECT_TRUE(std::isnan(limit(std::nan(""), 0.0, 10.0)));
+}
+
+}  // namespace

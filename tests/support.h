@@ -1,0 +1,91 @@
+// What the tests share: where the modules are, a bench with modules loaded,
+// the expected call records, and the checks every shipped module passes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "gauge_frame.h"
+#include "host.h"
+
+namespace test {
+
+using namespace zanth;
+using bench::Host;
+using bench::Module;
+using bench::ServiceCall;
+
+// A shipped module, or a test fixture module, by name.
+std::string module_path(const std::string& name);
+std::string fixture_path(const std::string& name);
+
+// Loads modules in the order given; tests may set variables, then start().
+struct Bench {
+    explicit Bench(std::initializer_list<std::string> names, bench::HostOptions options = {});
+    Host host;
+    std::vector<Module*> loaded;
+    Module& operator[](std::size_t i) { return *loaded.at(i); }
+};
+
+template <class T>
+std::uintptr_t word(T* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+// Calls a module made since `from` (an index into its call log).
+std::vector<ServiceCall> calls_since(const Module& m, std::size_t from);
+
+// Runs one routine through the host and returns the calls it made.
+template <class Fn>
+std::vector<ServiceCall> calls_of(Module& m, Fn&& routine) {
+    std::size_t from = m.calls.size();
+    routine();
+    return calls_since(m, from);
+}
+
+// Expected call records.
+ServiceCall query_elements(ElementHeader* root);
+ServiceCall install_elements(ElementHeader* root, u32 resource);
+ServiceCall initialize_elements(ElementHeader* root);
+ServiceCall update_elements(ElementHeader* root);
+ServiceCall generate_elements(ElementHeader* root, u32 phase);
+ServiceCall draw_elements(ElementHeader* root);
+ServiceCall kill_elements(ElementHeader* root);
+ServiceCall install_mouse(const Module& m);
+ServiceCall register_mouse(const Module& m);
+ServiceCall unregister_mouse(const Module& m);
+ServiceCall send_key_event(u32 id, u32 value);
+ServiceCall register_named(const void* storage, const char* name);
+ServiceCall bind_module_var(const ModuleVar* var);
+ServiceCall bind_named(const ModuleVar* var, const char* name);
+ServiceCall refresh_module_var(const ModuleVar* var);
+ServiceCall unregister_named(const char* name);
+
+// The module's mouse rectangle list, as it registered it.
+MouseRect* mouse_list(const Host& host, const Module& m);
+
+// The element tree in drawing order.
+std::vector<ElementHeader*> elements_of(const Module& m);
+template <class T>
+T* element_at(const Module& m, std::size_t drawing_index) {
+    return reinterpret_cast<T*>(elements_of(m).at(drawing_index));
+}
+
+// ---- Checks on the shipped binary (Windows build) ----
+
+struct ExpectedBitmap {
+    u32 id;
+    int width;
+    int height;
+    int depth;
+};
+
+// Exports exactly Linkage and ImportTable, imports only KERNEL32, msvcrt and
+// USER32, carries exactly these bitmaps (US English) and the version block.
+void check_shipped_module(const std::string& name, std::initializer_list<ExpectedBitmap> bitmaps);
+
+}  // namespace test
