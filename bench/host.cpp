@@ -155,11 +155,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), service_table_(m
     previous_active_ = g_active;
     g_active = this;
     register_outside();
-    if (options_.answer_events) {
-        // The gear lever: 0x10220 moves it up, 0x1021F down (token 0x14B).
-        answer(0x10220, [](Host& host, u32) { host.set(0x14B, 0.0); });
-        answer(0x1021F, [](Host& host, u32) { host.set(0x14B, 1.0); });
-    }
+    if (options_.answer_events) answer_like_the_simulator(*this);
 }
 
 Host::~Host() {

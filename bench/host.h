@@ -250,6 +250,9 @@ private:
     Host* previous_active_ = nullptr;
 };
 
+// Installs the bench's answers to the key events the simulator acts on.
+void answer_like_the_simulator(Host& host);
+
 // Walks an element tree in drawing order: the element, then its children.
 void for_each_element(ElementHeader* root, const std::function<void(ElementHeader*)>& visit);
 

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "library.h"
+
 #include <algorithm>
 #include <cctype>
 #include <set>

@@ -1,0 +1,96 @@
+// Placard sticker artwork: an empty black background and two decals, both
+// drawn on exact black, which the icons' flags make transparent.
+#include <cairo.h>
+
+#include <cmath>
+
+#include "generator.h"
+#include "sticker.h"
+
+namespace {
+
+using namespace zanth::sticker;
+
+// Nothing: the background shows only what lies behind the placard.
+void draw_background(art::Canvas&) {}
+
+void set_rgb(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
+
+// Decal A: a red roundel with a white swept wing over a red-and-white name.
+void draw_decal_a(art::Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    const double cx = 22.0, cy = 29.5;
+
+    set_rgb(cr, 196, 24, 32);
+    cairo_arc(cr, cx, cy, 18.0, 0, 2 * M_PI);
+    cairo_fill(cr);
+    set_rgb(cr, 244, 244, 240);
+    cairo_set_line_width(cr, 2.0);
+    cairo_arc(cr, cx, cy, 15.5, 0, 2 * M_PI);
+    cairo_stroke(cr);
+
+    // A swept wing with three engines' worth of tail: the trijet emblem.
+    cairo_move_to(cr, cx - 12, cy + 3);
+    cairo_line_to(cr, cx + 10, cy - 8);
+    cairo_line_to(cr, cx + 13, cy - 6);
+    cairo_line_to(cr, cx - 4, cy + 6);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_rectangle(cr, cx - 9, cy + 7, 18, 2.2);
+    cairo_fill(cr);
+
+    cairo_select_font_face(cr, "Liberation Sans Narrow", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 20.0);
+    set_rgb(cr, 244, 244, 240);
+    cairo_move_to(cr, 44, 30);
+    cairo_show_text(cr, "ZANTH");
+    cairo_set_font_size(cr, 11.0);
+    set_rgb(cr, 214, 36, 44);
+    cairo_move_to(cr, 45, 44);
+    cairo_show_text(cr, "TRIJET");
+    cairo_rectangle(cr, 44, 48, 56, 2);
+    cairo_fill(cr);
+}
+
+// Decal B: a name in flame colours, yellow at the top running to red.
+void draw_decal_b(art::Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
+    cairo_pattern_t* flame = cairo_pattern_create_linear(0, 12, 0, 48);
+    cairo_pattern_add_color_stop_rgb(flame, 0.0, 1.0, 0.93, 0.25);
+    cairo_pattern_add_color_stop_rgb(flame, 0.5, 1.0, 0.55, 0.08);
+    cairo_pattern_add_color_stop_rgb(flame, 1.0, 0.80, 0.08, 0.05);
+
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 27.0);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, "BLAZE", &ext);
+    cairo_move_to(cr, (113.0 - ext.width) / 2 - ext.x_bearing, 38.0);
+    cairo_text_path(cr, "BLAZE");
+    cairo_set_source(cr, flame);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.05, 0.03);
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+
+    // Flame tongues under the name.
+    for (int i = 0; i < 5; ++i) {
+        double x = 14.0 + i * 21.0;
+        cairo_move_to(cr, x, 52);
+        cairo_curve_to(cr, x + 4, 46, x + 2, 44, x + 8, 41);
+        cairo_curve_to(cr, x + 7, 46, x + 12, 47, x + 12, 52);
+        cairo_close_path(cr);
+    }
+    cairo_set_source(cr, flame);
+    cairo_fill(cr);
+    cairo_pattern_destroy(flame);
+}
+
+}  // namespace
+
+ZANTH_ART_MODULE("zanth_sticker",
+    {bitmap_background, background_size.width, background_size.height, 8, draw_background,
+     "nothing: solid black"},
+    {bitmap_decal_a, decal_a_size.width, decal_a_size.height, 8, draw_decal_a,
+     "decal A: red and white lettering with an emblem"},
+    {bitmap_decal_b, decal_b_size.width, decal_b_size.height, 8, draw_decal_b,
+     "decal B: flame-coloured lettering"});
