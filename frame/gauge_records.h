@@ -68,7 +68,12 @@ using ElementCallback = f64(ZANTH_CALL*)(ModuleVar* var);
 using StringCallback = f64(ZANTH_CALL*)(f64 value);
 using MouseFunction = u32(ZANTH_CALL*)(u32 arg1, u32 arg2);
 
+// The host's records are packed to 4 bytes (a double may sit at offset 12).
+// With 8-byte pointers there is no host layout to match, and packing would
+// leave pointers misaligned, so the native build keeps natural alignment.
+#if UINTPTR_MAX == 0xFFFFFFFFu
 #pragma pack(push, 4)
+#endif
 
 // Exported as `Linkage`: the host finds the module's only gauge through it.
 struct LinkageRecord {
@@ -248,7 +253,9 @@ struct MouseRect {
     u32 spare;
 };
 
+#if UINTPTR_MAX == 0xFFFFFFFFu
 #pragma pack(pop)
+#endif
 
 inline constexpr u32 linkage_module_id = 0x13;
 inline constexpr u32 import_id_services = 0x0F;
