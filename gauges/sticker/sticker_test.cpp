@@ -195,9 +195,11 @@ TEST(StickerBinary, DecalsUseBlackOnlyWhereTransparent) {
         const art::DecodedBitmap* decal = bench[0].bitmap(id);
         ASSERT_NE(decal, nullptr);
         const auto& palette = decal->indexed.palette;
-        for (std::size_t i = 1; i < palette.size(); ++i)
-            if (std::count(decal->indexed.indices.begin(), decal->indexed.indices.end(), i) > 0)
+        for (std::size_t i = 1; i < palette.size(); ++i) {
+            if (std::count(decal->indexed.indices.begin(), decal->indexed.indices.end(), i) > 0) {
                 EXPECT_NE(palette[i], (art::Rgb{0, 0, 0})) << "palette entry " << i;
+            }
+        }
         std::size_t lettering = std::count_if(decal->indexed.indices.begin(), decal->indexed.indices.end(),
                                               [](std::uint8_t index) { return index != 0; });
         EXPECT_GT(lettering, decal->indexed.indices.size() / 10) << "the decal shows something";

@@ -1,0 +1,134 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <stdexcept>
+
+namespace art {
+
+namespace {
+
+constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t alpha) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha));
+}
+
+}  // namespace
+
+Point on_dial(Point centre, double radius, double angle_deg) {
+    const double a = radians(angle_deg);
+    return {centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
+}
+
+double direction_deg(Point from, Point to) {
+    const double a = std::atan2(to.x - from.x, from.y - to.y) * 180.0 / std::numbers::pi;
+    return a < 0 ? a + 360.0 : a;
+}
+
+Canvas::Canvas(int width, int height, Rgb fill) : width_(width), height_(height) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("canvas without pixels");
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cr_ = cairo_create(surface_);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+        throw std::runtime_error("cannot create a drawing surface");
+    }
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    set_colour(cr_, fill);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+Canvas::~Canvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+Image Canvas::image() const {
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    Image out(width_, height_);
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t argb = row[x];
+            const std::uint32_t a = argb >> 24;
+            if (a == 0) continue;  // cleared: exact black
+            out.at(x, y) = {unpremultiply(argb >> 16 & 0xFF, a), unpremultiply(argb >> 8 & 0xFF, a),
+                            unpremultiply(argb & 0xFF, a)};
+        }
+    }
+    return out;
+}
+
+void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+void fill_rect(Canvas& canvas, Rect r, Rgb c) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    set_colour(cr, c);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void fill_circle(Canvas& canvas, Point centre, double radius, Rgb c) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    set_colour(cr, c);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void rounded_rect_path(cairo_t* cr, Rect r, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(r.w, r.h) / 2);
+    const double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.right() - radius, r.y + radius, radius, -pi / 2, 0);
+    cairo_arc(cr, r.right() - radius, r.bottom() - radius, radius, 0, pi / 2);
+    cairo_arc(cr, r.x + radius, r.bottom() - radius, radius, pi / 2, pi);
+    cairo_arc(cr, r.x + radius, r.y + radius, radius, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+Rgb mix(Rgb a, Rgb b, double t) {
+    auto channel = [t](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>(std::clamp(std::lround(x + (y - x) * t), 0L, 255L));
+    };
+    return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b)};
+}
+
+bool write_png(const Image& image, const std::string& path) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb c = image.at(x, y);
+            row[x] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+}  // namespace art

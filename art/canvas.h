@@ -1,0 +1,79 @@
+// The drawing surface of one bitmap, and the geometry the artwork is laid
+// out in. Coordinates are pixels from the top-left corner; the centre of
+// pixel (x, y) is (x + 0.5, y + 0.5). Angles are degrees clockwise from
+// straight up, as needle tables measure them.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "bmp.h"
+
+namespace art {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+    Point centre() const { return {x + w / 2, y + h / 2}; }
+    double right() const { return x + w; }
+    double bottom() const { return y + h; }
+    Rect inset(double d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
+};
+
+inline Point pixel_centre(int x, int y) { return {x + 0.5, y + 0.5}; }
+
+// The point at `radius` from `centre` in direction `angle_deg`.
+Point on_dial(Point centre, double radius, double angle_deg);
+
+// Direction from `from` to `to`, 0 to 360: the angle a needle pivoted at
+// `from` has when its tip points at `to`.
+double direction_deg(Point from, Point to);
+
+// An opaque, anti-aliased surface of exactly width x height pixels, filled
+// with `fill` (exact black, the transparent colour, unless told otherwise).
+//
+// Black discipline: exact black (0, 0, 0) is transparent wherever the image
+// flags make black transparent, so paint it only where the artwork must be
+// see-through (around needles, a window's opening, a background that is
+// called black). Anything meant to look black but stay opaque is near_black
+// (8, 8, 8) or the theme's dial face; never shade those down to 0.
+class Canvas {
+public:
+    Canvas(int width, int height, Rgb fill = exact_black);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rect bounds() const { return {0, 0, double(width_), double(height_)}; }
+    // For custom drawing; the vocabulary leaves it as it found it.
+    cairo_t* cr() const { return cr_; }
+
+    // The pixels, un-premultiplied. A pixel left with partial alpha (drawn
+    // with a clearing operator) keeps the colour its coverage carries; a
+    // fully cleared pixel is exact black.
+    Image image() const;
+
+private:
+    int width_, height_;
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+};
+
+void set_colour(cairo_t* cr, Rgb c);
+void fill_rect(Canvas& canvas, Rect r, Rgb c);
+void fill_circle(Canvas& canvas, Point centre, double radius, Rgb c);
+void rounded_rect_path(cairo_t* cr, Rect r, double radius);
+
+// Mixes two colours: t = 0 gives a, 1 gives b.
+Rgb mix(Rgb a, Rgb b, double t);
+
+// For looking at artwork: an Image as a PNG file.
+bool write_png(const Image& image, const std::string& path);
+
+}  // namespace art

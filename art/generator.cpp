@@ -1,0 +1,264 @@
+#include "generator.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "bmp.h"
+#include "quantize.h"
+#include "text.h"
+
+namespace art {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    fs::path out_dir, override_dir, png_dir, rc_file;
+};
+
+// Collects what went wrong, one line each, under the module's name.
+class Report {
+public:
+    explicit Report(const char* module) : module_(module ? module : "?") {}
+    void fail(const std::string& message) {
+        std::fprintf(stderr, "artgen %s: %s\n", module_.c_str(), message.c_str());
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    std::string module_;
+    bool failed_ = false;
+};
+
+std::optional<Options> parse_options(int argc, const char* const* argv, Report& report) {
+    Options options;
+    const char* usage = "usage: artgen OUTDIR [--override-dir DIR] [--png DIR] [--rc FILE]";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        fs::path* value = arg == "--override-dir" ? &options.override_dir
+                          : arg == "--png"        ? &options.png_dir
+                          : arg == "--rc"         ? &options.rc_file
+                                                  : nullptr;
+        if (value) {
+            if (i + 1 >= argc) {
+                report.fail(arg + " needs a value; " + usage);
+                return std::nullopt;
+            }
+            *value = argv[++i];
+        } else if (arg.starts_with("--") || !options.out_dir.empty()) {
+            report.fail("unexpected argument " + arg + "; " + usage);
+            return std::nullopt;
+        } else {
+            options.out_dir = arg;
+        }
+    }
+    if (options.out_dir.empty()) {
+        report.fail(usage);
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string describe(int width, int height, int depth) {
+    return std::to_string(width) + "x" + std::to_string(height) + ", " + std::to_string(depth) + "-bit";
+}
+
+void check_table(const ModuleArt& module, Report& report) {
+    std::set<std::uint32_t> ids;
+    for (std::size_t i = 0; i < module.count; ++i) {
+        const BitmapSpec& bitmap = module.bitmaps[i];
+        const std::string name = bitmap_file_name(bitmap.id);
+        if (!ids.insert(bitmap.id).second) report.fail(name + ": listed twice");
+        if (bitmap.width <= 0 || bitmap.height <= 0)
+            report.fail(name + ": size " + describe(bitmap.width, bitmap.height, bitmap.depth));
+        if (bitmap.depth != 8 && bitmap.depth != 24) report.fail(name + ": depth must be 8 or 24");
+    }
+}
+
+// Bitmap ids and file names from the script's `<id> BITMAP "<file>"` lines.
+std::optional<std::map<std::uint32_t, std::string>> script_bitmaps(const fs::path& rc, Report& report) {
+    std::ifstream in(rc);
+    if (!in) {
+        report.fail("cannot read " + rc.string());
+        return std::nullopt;
+    }
+    std::map<std::uint32_t, std::string> bitmaps;
+    std::string text;
+    while (std::getline(in, text)) {
+        text = text.substr(0, text.find("//"));
+        std::istringstream words(text);
+        std::vector<std::string> tokens;
+        for (std::string w; words >> w;) tokens.push_back(w);
+        if (tokens.size() < 3 || tokens[1] != "BITMAP") continue;
+        std::string file = tokens.back();
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+        try {
+            bitmaps[static_cast<std::uint32_t>(std::stoul(tokens[0], nullptr, 0))] = file;
+        } catch (const std::exception&) {
+            report.fail(rc.string() + ": bitmap id " + tokens[0] + " is not a number");
+        }
+    }
+    return bitmaps;
+}
+
+void check_script(const ModuleArt& module, const fs::path& rc, Report& report) {
+    const auto listed = script_bitmaps(rc, report);
+    if (!listed) return;
+    std::set<std::uint32_t> drawn;
+    for (std::size_t i = 0; i < module.count; ++i) {
+        const std::uint32_t id = module.bitmaps[i].id;
+        drawn.insert(id);
+        const auto found = listed->find(id);
+        if (found == listed->end())
+            report.fail(rc.string() + " does not list bitmap " + bitmap_file_name(id));
+        else if (found->second != bitmap_file_name(id))
+            report.fail(rc.string() + ": bitmap " + bitmap_file_name(id) + " is read from " + found->second);
+    }
+    for (const auto& [id, file] : *listed)
+        if (!drawn.count(id)) report.fail(rc.string() + " lists " + file + ", which the artwork does not make");
+}
+
+// Artwork drawn in a fallback face would not be ours; better no artwork.
+void check_fonts(Report& report) {
+    for (Face face : {Face::sans, Face::sans_bold, Face::narrow, Face::narrow_bold})
+        if (!face_is_available(face))
+            report.fail(std::string("the face ") + family(face) + (is_bold(face) ? " Bold" : "") + " resolves to " +
+                        resolved_face(face) + "; are the Liberation fonts installed?");
+}
+
+std::vector<std::uint8_t> draw(const BitmapSpec& bitmap) {
+    Canvas canvas(bitmap.width, bitmap.height);
+    bitmap.draw(canvas);
+    const Image image = canvas.image();
+    return bitmap.depth == 8 ? encode_bmp8(quantize(image)) : encode_bmp24(image);
+}
+
+// The hand-made file, if it is what the table lists.
+std::optional<std::vector<std::uint8_t>> hand_made(const BitmapSpec& bitmap, const fs::path& path, Report& report) {
+    const std::string name = bitmap_file_name(bitmap.id);
+    const auto bytes = read_file(path.string());
+    if (!bytes) {
+        report.fail(name + ": cannot read " + path.string());
+        return std::nullopt;
+    }
+    const auto decoded = decode_bmp(bytes->data(), bytes->size());
+    if (!decoded) {
+        report.fail(name + ": " + path.string() + " is not an uncompressed 8-bit or 24-bit BMP");
+        return std::nullopt;
+    }
+    if (decoded->width != bitmap.width || decoded->height != bitmap.height || decoded->depth != bitmap.depth) {
+        report.fail(name + ": " + path.string() + " is " + describe(decoded->width, decoded->height, decoded->depth) +
+                    ", the gauge needs " + describe(bitmap.width, bitmap.height, bitmap.depth));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Written under a temporary name first, so that a failed run leaves no
+// half-written bitmap for the resource compiler to pick up.
+bool write_replacing(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    fs::path temporary = path;
+    temporary += ".tmp";
+    if (!write_file(temporary.string(), bytes)) return false;
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    return !error;
+}
+
+bool is_bitmap_name(const fs::path& file) {
+    const std::string stem = file.stem().string();
+    return file.extension() == ".bmp" && !stem.empty() &&
+           stem.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+void remove_stale(const ModuleArt& module, const fs::path& dir) {
+    std::set<std::string> current;
+    for (std::size_t i = 0; i < module.count; ++i) current.insert(bitmap_file_name(module.bitmaps[i].id));
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        const fs::path file = entry.path().filename();
+        if (is_bitmap_name(file) && !current.count(file.string())) fs::remove(entry.path(), error);
+    }
+}
+
+}  // namespace
+
+std::string bitmap_file_name(std::uint32_t id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%x.bmp", static_cast<unsigned>(id));
+    return name;
+}
+
+int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
+    Report report(module.name);
+    const std::optional<Options> options = parse_options(argc, argv, report);
+    if (!options) return 1;
+    check_table(module, report);
+    if (!options->rc_file.empty()) check_script(module, options->rc_file, report);
+    check_fonts(report);
+    if (report.failed()) return 1;
+
+    std::error_code error;
+    for (const fs::path& dir : {options->out_dir, options->png_dir}) {
+        if (!dir.empty() && !fs::create_directories(dir, error) && error) {
+            report.fail("cannot create " + dir.string() + ": " + error.message());
+            return 1;
+        }
+    }
+
+    std::string manifest;
+    for (std::size_t i = 0; i < module.count; ++i) {
+        const BitmapSpec& bitmap = module.bitmaps[i];
+        const std::string name = bitmap_file_name(bitmap.id);
+        const fs::path override_file = options->override_dir.empty() ? fs::path() : options->override_dir / name;
+
+        std::optional<std::vector<std::uint8_t>> bytes;
+        const bool overridden = !override_file.empty() && fs::exists(override_file, error);
+        if (overridden) {
+            bytes = hand_made(bitmap, override_file, report);
+        } else if (!bitmap.draw) {
+            report.fail(name + ": no drawing and no hand-made file");
+        } else {
+            try {
+                bytes = draw(bitmap);
+            } catch (const std::exception& e) {
+                report.fail(name + ": " + e.what());
+            }
+        }
+        if (!bytes) continue;
+
+        if (!write_replacing(options->out_dir / name, *bytes)) {
+            report.fail(name + ": cannot write into " + options->out_dir.string());
+            continue;
+        }
+        if (!options->png_dir.empty()) {
+            const auto decoded = decode_bmp(bytes->data(), bytes->size());
+            fs::path png = options->png_dir / name;
+            png.replace_extension(".png");
+            if (!decoded || !write_png(decoded->image, png.string()))
+                report.fail(name + ": cannot write " + png.string());
+        }
+        manifest += name + "  " + describe(bitmap.width, bitmap.height, bitmap.depth) + "  " +
+                    (overridden ? "hand-made" : "drawn") + "  " + (bitmap.shows ? bitmap.shows : "") + "\n";
+    }
+    if (report.failed()) return 1;
+
+    remove_stale(module, options->out_dir);
+    if (!write_replacing(options->out_dir / "manifest.txt",
+                         std::vector<std::uint8_t>(manifest.begin(), manifest.end()))) {
+        report.fail("cannot write the manifest");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace art

@@ -1,0 +1,58 @@
+// The per-module bitmap generator. A module's artwork source lists its
+// bitmaps, and the generator built for it draws them (or takes hand-made
+// replacements) and writes them as <id in lowercase hex>.bmp, e.g. 1000.bmp,
+// 1103.bmp, 2000.bmp: the names its resource script and the bench use.
+//
+//   ZANTH_ART_MODULE("zanth_sticker",
+//       {bitmap_background, 100, 59, 8, draw_background, "nothing: all black"},
+//       {bitmap_decal_a, 104, 59, 8, draw_decal_a, "first decal"},
+//   );
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "canvas.h"
+
+namespace art {
+
+struct BitmapSpec {
+    std::uint32_t id;
+    int width, height;
+    int depth;              // 8 (quantized to a palette) or 24
+    void (*draw)(Canvas&);  // on a canvas of width x height, exact black
+    const char* shows;      // what the bitmap shows, for the manifest
+};
+
+// Defined by each module's artwork source (ZANTH_ART_MODULE does it).
+extern const char* const module_name;
+extern const BitmapSpec module_bitmaps[];
+extern const std::size_t module_bitmap_count;
+
+struct ModuleArt {
+    const char* name;
+    const BitmapSpec* bitmaps;
+    std::size_t count;
+};
+
+// "1000.bmp" for 0x1000.
+std::string bitmap_file_name(std::uint32_t id);
+
+// The generator's command line:
+//   artgen_<module> OUTDIR [--override-dir DIR] [--png DIR] [--rc FILE]
+// For each bitmap, DIR/<id>.bmp in the override directory, if present,
+// is copied after checking that it decodes at the listed size and depth;
+// otherwise the bitmap is drawn and written. --png also writes a PNG of
+// each bitmap as written. --rc checks that the resource script lists the
+// same bitmaps under the same file names. Also writes OUTDIR/manifest.txt
+// and removes <hex>.bmp files of OUTDIR that the table no longer lists.
+// Returns the process exit status: 0, or 1 after reporting on stderr.
+int run_generator(const ModuleArt& module, int argc, const char* const* argv);
+
+}  // namespace art
+
+#define ZANTH_ART_MODULE(name, ...)                              \
+    const char* const art::module_name = name;                   \
+    const art::BitmapSpec art::module_bitmaps[] = {__VA_ARGS__}; \
+    const std::size_t art::module_bitmap_count = sizeof(art::module_bitmaps) / sizeof(art::module_bitmaps[0])

@@ -1,0 +1,128 @@
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "instruments.h"
+#include "text.h"
+
+namespace art {
+namespace {
+
+TEST(Canvas, StartsOpaqueInItsFillColour) {
+    for (Rgb fill : {exact_black, near_black, Rgb{1, 2, 3}, Rgb{255, 255, 255}, Rgb{88, 92, 96}}) {
+        const Image image = Canvas(3, 2, fill).image();
+        EXPECT_EQ(image.width, 3);
+        EXPECT_EQ(image.height, 2);
+        for (Rgb c : image.pixels) EXPECT_EQ(c, fill);
+    }
+}
+
+// Cairo keeps colours multiplied by alpha; the image must carry the colour.
+TEST(Canvas, UnpremultipliesPartlyTransparentPixels) {
+    Canvas canvas(3, 1);
+    cairo_t* cr = canvas.cr();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 200 / 255.0, 100 / 255.0, 50 / 255.0, 0.5);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_rectangle(cr, 1, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 240 / 255.0, 16 / 255.0, 8 / 255.0, 0.1);
+    cairo_rectangle(cr, 2, 0, 1, 1);
+    cairo_fill(cr);
+    const Image image = canvas.image();
+    auto near = [](Rgb a, Rgb b, int tolerance) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    };
+    EXPECT_TRUE(near(image.at(0, 0), {200, 100, 50}, 1));
+    EXPECT_EQ(image.at(1, 0), exact_black);
+    EXPECT_TRUE(near(image.at(2, 0), {240, 16, 8}, 10));  // 8-bit premultiplied at alpha 26
+}
+
+TEST(Canvas, GeometryMeasuresClockwiseFromUp) {
+    const Point c{100, 100};
+    struct Case {
+        Point to;
+        double angle;
+    };
+    const Case cases[] = {{{100, 50}, 0},    {{150, 50}, 45},  {{150, 100}, 90},
+                          {{100, 150}, 180}, {{50, 100}, 270}, {{50, 50}, 315}};
+    for (const Case& k : cases) {
+        EXPECT_NEAR(direction_deg(c, k.to), k.angle, 1e-9);
+        const Point p = on_dial(c, std::hypot(k.to.x - c.x, k.to.y - c.y), k.angle);
+        EXPECT_NEAR(p.x, k.to.x, 1e-9);
+        EXPECT_NEAR(p.y, k.to.y, 1e-9);
+    }
+}
+
+// A face that must look black stays opaque: no pixel inside comes out as
+// exact black, whatever is drawn on it.
+TEST(Canvas, DialFaceNeverTurnsTransparent) {
+    for (Lighting lighting : {Lighting::day, Lighting::lit}) {
+        const Theme& t = theme(lighting);
+        Canvas canvas(120, 120);
+        const Point centre{60, 60};
+        dial_face(canvas, t, centre, 50, 6);
+        ticks(canvas, centre, 0, 300, 31, {40, 48, 1.2, t.marking});
+        text_on_dial(canvas, {Face::sans_bold, 11}, t.marking, centre, 30, 90, "10");
+        needle(canvas, centre, {.length = 45, .width = 4, .colour = t.marking, .hub_radius = 6});
+        const Image image = canvas.image();
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) {
+                if (std::hypot(x + 0.5 - 60, y + 0.5 - 60) < 55) {
+                    ASSERT_NE(image.at(x, y), exact_black) << "at " << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(image.at(0, 0), exact_black);  // outside the bezel: transparent
+    }
+}
+
+TEST(Canvas, WindowMaskOpensExactBlackInAnOpaqueFrame) {
+    Canvas canvas(24, 46);
+    window_mask(canvas, {3, 4, 18, 38}, Rgb{20, 20, 21});
+    const Image image = canvas.image();
+    for (int y = 0; y < 46; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool opening = x >= 3 && x < 21 && y >= 4 && y < 42;
+            const Rgb expected = opening ? exact_black : Rgb{20, 20, 21};
+            ASSERT_EQ(image.at(x, y), expected) << x << ", " << y;
+        }
+}
+
+}  // namespace
+}  // namespace art
+
+namespace art {
+namespace {
+
+// A missing face falls back silently; the artwork would change with it.
+TEST(Text, FacesResolveToTheLiberationFonts) {
+    for (Face face : {Face::sans, Face::sans_bold, Face::narrow, Face::narrow_bold})
+        EXPECT_TRUE(face_is_available(face))
+            << family(face) << (is_bold(face) ? " Bold" : "") << " resolves to " << resolved_face(face);
+    Canvas canvas(1, 1);
+    const double sans = text_extents(canvas, {Face::sans_bold, 20}, "RUNWAY TURNOFF").width;
+    const double narrow = text_extents(canvas, {Face::narrow_bold, 20}, "RUNWAY TURNOFF").width;
+    EXPECT_NEAR(narrow / sans, 0.82, 0.03);  // the condensed face is condensed
+}
+
+TEST(Text, CentresInkOnThePoint) {
+    Canvas canvas(60, 40);
+    text_centred(canvas, {Face::narrow_bold, 18}, white, {30, 20}, "GEAR");
+    const Image image = canvas.image();
+    int left = 60, right = -1, top = 40, bottom = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (image.at(x, y) != exact_black)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    EXPECT_NEAR((left + right + 1) / 2.0, 30, 1.0);
+    EXPECT_NEAR((top + bottom + 1) / 2.0, 20, 1.0);
+}
+
+}  // namespace
+}  // namespace art

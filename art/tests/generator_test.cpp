@@ -1,0 +1,173 @@
+#include "generator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "instruments.h"
+
+namespace art {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void draw_face(Canvas& canvas) { dial_face(canvas, theme(Lighting::day), canvas.bounds().centre(), 12, 2); }
+void draw_gradient(Canvas& canvas) {
+    for (int x = 0; x < canvas.width(); ++x)
+        fill_rect(canvas, {double(x), 0, 1, double(canvas.height())}, {static_cast<std::uint8_t>(x), 40, 200});
+}
+
+const BitmapSpec bitmaps[] = {
+    {0x1000, 30, 30, 8, draw_face, "a dial face"},
+    {0x1103, 7, 5, 24, draw_gradient, "a gradient"},
+    {0x2000, 9, 4, 8, nullptr, "hand-made only"},
+};
+const ModuleArt sample{"zanth_sample", bitmaps, std::size(bitmaps)};
+
+class Generator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) /
+               ("artgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root / "resources");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    int run(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"artgen", (root / "out").string(), "--override-dir",
+                                         (root / "resources").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        return run_generator(sample, static_cast<int>(argv.size()), argv.data());
+    }
+    void hand_make(const std::string& name, const Bytes& bytes) {
+        ASSERT_TRUE(write_file((root / "resources" / name).string(), bytes));
+    }
+    std::optional<Bytes> output(const std::string& name) { return read_file((root / "out" / name).string()); }
+
+    static Bytes hand_made_2000() {
+        IndexedImage image{9, 4, {exact_black, {1, 2, 3}, {250, 0, 0}}, std::vector<std::uint8_t>(36, 2)};
+        image.indices[5] = 1;
+        return encode_bmp8(image);
+    }
+
+    fs::path root;
+};
+
+TEST_F(Generator, NamesFilesByLowercaseHexId) {
+    EXPECT_EQ(bitmap_file_name(0x1000), "1000.bmp");
+    EXPECT_EQ(bitmap_file_name(0x110C), "110c.bmp");
+}
+
+TEST_F(Generator, DrawsListedBitmapsAndCopiesHandMadeOnes) {
+    hand_make("2000.bmp", hand_made_2000());
+    ASSERT_EQ(run({"--png", (root / "png").string()}), 0);
+
+    EXPECT_EQ(output("2000.bmp"), hand_made_2000());  // byte for byte
+    for (const BitmapSpec& bitmap : bitmaps) {
+        const auto bytes = output(bitmap_file_name(bitmap.id));
+        ASSERT_TRUE(bytes) << bitmap.id;
+        const auto decoded = decode_bmp(bytes->data(), bytes->size());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->width, bitmap.width);
+        EXPECT_EQ(decoded->height, bitmap.height);
+        EXPECT_EQ(decoded->depth, bitmap.depth);
+        EXPECT_TRUE(fs::exists(root / "png" / (bitmap_file_name(bitmap.id).substr(0, 4) + ".png")));
+    }
+    const auto face = decode_bmp(output("1000.bmp")->data(), output("1000.bmp")->size());
+    EXPECT_EQ(face->image.at(0, 0), exact_black);                       // around the face: transparent
+    EXPECT_EQ(face->image.at(15, 15), theme(Lighting::day).dial_face);  // the face itself
+    const auto gradient = decode_bmp(output("1103.bmp")->data(), output("1103.bmp")->size());
+    EXPECT_EQ(gradient->image.at(6, 2), (Rgb{6, 40, 200}));
+}
+
+TEST_F(Generator, HandMadeFileReplacesADrawnOne) {
+    hand_make("2000.bmp", hand_made_2000());
+    const Bytes own_file =
+        encode_bmp8(IndexedImage{30, 30, {exact_black, {9, 9, 9}}, std::vector<std::uint8_t>(900, 1)});
+    hand_make("1000.bmp", own_file);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(output("1000.bmp"), own_file);
+}
+
+TEST_F(Generator, FailsLoudlyOnAHandMadeFileThatDoesNotFit) {
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"wrong width", encode_bmp8(IndexedImage{8, 4, {exact_black}, std::vector<std::uint8_t>(32, 0)})},
+        {"wrong depth", encode_bmp24(Image(9, 4))},
+        {"not a bitmap", Bytes{'B', 'M', 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        hand_make("2000.bmp", c.file);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(), 1) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("2000.bmp"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(Generator, FailsWithoutDrawingOrHandMadeFile) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no drawing"), std::string::npos);
+}
+
+TEST_F(Generator, ChecksTheResourceScriptAgainstTheTable) {
+    hand_make("2000.bmp", hand_made_2000());
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"#include \"version.rc\"\n0x1000 BITMAP \"1000.bmp\"\n0x1103 BITMAP \"1103.bmp\"\n0x2000 BITMAP "
+         "\"2000.bmp\"\n",
+         0},
+        {"0x1000 BITMAP \"1000.bmp\"\n0x2000 BITMAP \"2000.bmp\"\n", 1},  // 1103 missing
+        {"0x1000 BITMAP \"1000.bmp\"\n0x1103 BITMAP \"1103.bmp\"\n0x2000 BITMAP \"2000.bmp\"\n0x3000 BITMAP "
+         "\"3000.bmp\"\n",
+         1},  // one too many
+        {"0x1000 BITMAP \"1000.bmp\"\n0x1103 BITMAP \"1103.BMP\"\n0x2000 BITMAP \"2000.bmp\"\n",
+         1},  // another file name
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root / "gauge.rc") << c.script;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({"--rc", (root / "gauge.rc").string()}), c.status) << c.script;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST_F(Generator, RemovesBitmapsTheTableNoLongerLists) {
+    hand_make("2000.bmp", hand_made_2000());
+    fs::create_directories(root / "out");
+    ASSERT_TRUE(write_file((root / "out" / "1200.bmp").string(), hand_made_2000()));
+    ASSERT_TRUE(write_file((root / "out" / "notes.txt").string(), {'x'}));
+    ASSERT_EQ(run(), 0);
+    EXPECT_FALSE(fs::exists(root / "out" / "1200.bmp"));
+    EXPECT_TRUE(fs::exists(root / "out" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(root / "out" / "manifest.txt"));
+}
+
+TEST_F(Generator, RejectsABadCommandLine) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"artgen"},
+                                          {"artgen", "a", "b"},
+                                          {"artgen", "a", "--png"},
+                                          {"artgen", "a", "--colour", "x"}}) {
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_generator(sample, static_cast<int>(argv.size()), argv.data()), 1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("usage"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace art

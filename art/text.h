@@ -1,0 +1,57 @@
+// Lettering: numerals, legends and placards, through Cairo's toy font API.
+// Text is placed by its ink: "centred at a point" means the centre of the
+// drawn glyphs' bounding box sits on the point.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas.h"
+
+namespace art {
+
+enum class Face {
+    sans,  // Liberation Sans
+    sans_bold,
+    narrow,  // Liberation Sans Narrow: placards and legends
+    narrow_bold,
+};
+
+struct Font {
+    Face face = Face::sans;
+    double size = 12;  // em size in pixels
+};
+
+// The family name a face is asked for by.
+const char* family(Face face);
+bool is_bold(Face face);
+
+// "Family Style" of the font that drawing with `face` really uses. The font
+// library falls back to another face without a word when one is missing, so
+// the generator checks this before it draws.
+std::string resolved_face(Face face);
+// Whether resolved_face() is the face asked for.
+bool face_is_available(Face face);
+
+struct TextExtents {
+    double x_bearing, y_bearing;  // from the origin to the ink's top-left
+    double width, height;         // of the ink
+    double x_advance;
+};
+
+TextExtents text_extents(Canvas& canvas, const Font& font, std::string_view text);
+
+void text_centred(Canvas& canvas, const Font& font, Rgb colour, Point centre, std::string_view text);
+void text_in_box(Canvas& canvas, const Font& font, Rgb colour, Rect box, std::string_view text);
+
+// Lines stacked with `line_pitch` pixels between their centres, the stack
+// centred at `centre`.
+void text_lines_centred(Canvas& canvas, const Font& font, Rgb colour, Point centre, double line_pitch,
+                        const std::vector<std::string_view>& lines);
+
+// Upright text centred on the dial point at `radius` and `angle_deg`.
+void text_on_dial(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius, double angle_deg,
+                  std::string_view text);
+
+}  // namespace art
