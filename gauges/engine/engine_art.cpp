@@ -1,0 +1,224 @@
+// Engine instrument cluster artwork: the panel with its fifteen dials by
+// day, the same dials lit, the two needles and the lit reverser legend.
+// Every graduation is laid along the direction the needle takes for its
+// value, found from the needle's own calibration rows and pivot, so that
+// each needle's tip lies on the mark it reads.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "generator.h"
+#include "instruments.h"
+
+namespace {
+
+using namespace zanth::engine;
+using art::Canvas;
+using art::Theme;
+
+// ---- Dial geometry ------------------------------------------------------------
+
+constexpr double face_radius = 48.5;
+constexpr double bezel_radius = 51.0;  // the lit overlay reaches this far round each pivot
+constexpr double numeral_inset = 11.0;  // numerals' centres inside the needle's reach
+
+art::Point centre_of(zanth::Point p) { return art::pixel_centre(p.x, p.y); }
+
+// How far the needle's tip lies from its pivot.
+double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
+
+// The needle's direction for a value, as the host turns it: the direction of
+// each row's point seen from the pivot, and between two rows a clockwise turn
+// in proportion to the value. Values beyond the rows continue the nearest
+// pair's rate (only the EPR scale's 0.8 end, below the needle's rest, needs it).
+double direction_for(const CalibrationRow* rows, std::size_t count, Engine engine, art::Point pivot, double value) {
+    std::size_t i = 0;
+    while (i + 2 < count && value > rows[i + 1].value) ++i;
+    const double from = art::direction_deg(pivot, centre_of(rows[i].point[engine]));
+    const double to = art::direction_deg(pivot, centre_of(rows[i + 1].point[engine]));
+    const double turn = std::fmod(to - from + 360.0, 360.0);
+    const double fraction = (value - rows[i].value) / (rows[i + 1].value - rows[i].value);
+    return from + turn * fraction;
+}
+
+// One graduation: the needle's value there, how it is drawn, its numeral.
+struct Mark {
+    double value;
+    bool major;
+    std::string numeral;  // empty: none
+};
+
+struct Dial {
+    const CalibrationRow* rows;
+    std::size_t row_count;
+    const zanth::Point* positions;  // the pivot on the background, per engine
+    const NeedleShape& needle;
+    const char* legend;
+    const char* units;
+    std::vector<Mark> marks;
+};
+
+template <std::size_t N>
+Dial dial(const CalibrationRow (&rows)[N], const zanth::Point* positions, const NeedleShape& needle,
+          const char* legend, const char* units, std::vector<Mark> marks) {
+    return {rows, N, positions, needle, legend, units, std::move(marks)};
+}
+
+std::string decimal(double value, int places) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    return text;
+}
+
+// EPR 0.8 to 2.2 in tenths, numbered every 0.4 from 1.0.
+std::vector<Mark> epr_marks() {
+    std::vector<Mark> marks;
+    for (int tenth = 8; tenth <= 22; ++tenth) {
+        const bool numbered = tenth >= 10 && (tenth - 10) % 4 == 0;
+        marks.push_back({tenth / 10.0, tenth % 2 == 0, numbered ? decimal(tenth / 10.0, 1) : ""});
+    }
+    return marks;
+}
+
+// N1 and N2: 0 to 100 percent in fives, numbered in tens of percent every 20.
+std::vector<Mark> percent_marks(double full_scale) {
+    std::vector<Mark> marks;
+    for (int percent = 0; percent <= 100; percent += 5) {
+        const bool numbered = percent % 20 == 0;
+        marks.push_back({full_scale * percent / 100.0, percent % 10 == 0,
+                         numbered ? std::to_string(percent / 10) : ""});
+    }
+    return marks;
+}
+
+// EGT 0 to 8 hundred degrees in halves; 16383 is the 8 mark.
+std::vector<Mark> egt_marks() {
+    std::vector<Mark> marks;
+    for (int half = 0; half <= 16; ++half)
+        marks.push_back({16383.0 * half / 16.0, half % 2 == 0, half % 2 == 0 ? std::to_string(half / 2) : ""});
+    return marks;
+}
+
+// Fuel flow in thousands of pounds, 500 units each: halves on the open part
+// up to 6, whole thousands on the crowded part, numbered 0 to 6, 8 and 10.
+std::vector<Mark> fuel_flow_marks() {
+    std::vector<Mark> marks;
+    for (int half = 0; half <= 20; ++half) {
+        const int thousands = half / 2;
+        const bool whole = half % 2 == 0;
+        if (!whole && (half < 2 || thousands >= 6)) continue;
+        const bool numbered = whole && (thousands <= 6 || thousands % 2 == 0);
+        marks.push_back({250.0 * half, whole, numbered ? std::to_string(thousands) : ""});
+    }
+    return marks;
+}
+
+const std::vector<Dial>& dials() {
+    static const std::vector<Dial> all = {
+        dial(epr_calibration, epr_position, epr_needle, "EPR", "", epr_marks()),
+        dial(n1_calibration, n1_position, dial_needle, "N1", "%RPM", percent_marks(n1_highest)),
+        dial(egt_calibration, egt_position, dial_needle, "EGT", "\xC3\x97" "100 \xC2\xB0" "C", egt_marks()),
+        dial(n2_calibration, n2_position, dial_needle, "N2", "%RPM", percent_marks(1.0)),
+        dial(fuel_flow_calibration, fuel_flow_position, dial_needle, "FF", "\xC3\x97" "1000 LB/H", fuel_flow_marks()),
+    };
+    return all;
+}
+
+// ---- Drawing ------------------------------------------------------------------
+
+// One dial face with its graduations, numerals and legend; the needle's tip
+// reaches into every tick, minor or major.
+void draw_dial(Canvas& canvas, const Theme& theme, const Dial& d, Engine engine) {
+    const art::Point c = centre_of(d.positions[engine]);
+    const double tip = reach(d.needle);
+    art::dial_face(canvas, theme, c, face_radius, bezel_radius - face_radius);
+
+    const double rim = face_radius - 1;
+    const art::TickStyle major{tip - 4, std::min(tip + 8, rim), 2.0, theme.marking};
+    const art::TickStyle minor{tip - 1.5, std::min(tip + 5, rim), 1.2, theme.marking};
+    const double numeral_radius = tip - numeral_inset;
+    const art::Font numeral_font{art::Face::sans_bold, d.needle.bitmap == bitmap_epr_needle ? 8.5 : 9.0};
+    for (const Mark& mark : d.marks) {
+        const double angle = direction_for(d.rows, d.row_count, engine, c, mark.value);
+        art::tick(canvas, c, angle, mark.major ? major : minor);
+        if (!mark.numeral.empty())
+            art::text_on_dial(canvas, numeral_font, theme.marking, c, numeral_radius, angle, mark.numeral);
+    }
+    // The thin EPR needle has no hub of its own: a boss on the face under it.
+    if (d.needle.bitmap == bitmap_epr_needle) art::fill_circle(canvas, c, 3.5, theme.bezel_light);
+    // The legend below the pivot and the units above it, both inside the
+    // numerals' ring.
+    art::text_centred(canvas, {art::Face::narrow_bold, 8}, theme.marking, {c.x, c.y + 14}, d.legend);
+    if (*d.units != '\0')
+        art::text_centred(canvas, {art::Face::narrow, 6.5}, theme.marking_secondary, {c.x, c.y - 14}, d.units);
+}
+
+// The fifteen dials and the EPR readout windows, placed on the background;
+// `origin` is where the canvas's top-left corner lies on the background.
+void draw_dials(Canvas& canvas, const Theme& theme, zanth::Point origin) {
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_translate(cr, -origin.x, -origin.y);
+    for (const Dial& d : dials())
+        for (Engine engine : {engine1, engine2, engine3}) draw_dial(canvas, theme, d, engine);
+    for (zanth::Point p : epr_readout_position)
+        art::readout_box(canvas, theme, {double(p.x), double(p.y), double(epr_readout_box.width),
+                                         double(epr_readout_box.height)});
+    cairo_restore(cr);
+}
+
+art::Rect legend_box(zanth::Point at) {
+    return {double(at.x), double(at.y), double(reverser_legend_size.width), double(reverser_legend_size.height)};
+}
+
+void draw_legend(Canvas& canvas, art::Rect box, bool lit) {
+    art::annunciator(canvas, box, {"REVERSER", "OPERATING"}, art::LampColour::amber, lit);
+}
+
+// The panel: grey paint, the unlit reverser legends along the top with each
+// engine's number beside its own, and the dials.
+void draw_background(Canvas& canvas) {
+    const Theme& day = art::theme(art::Lighting::day);
+    art::panel(canvas, day, canvas.bounds(), 2);
+    for (Engine engine : {engine1, engine2, engine3}) {
+        const art::Rect box = legend_box(reverser_light_position[engine]);
+        draw_legend(canvas, box, false);
+        const double column = centre_of(epr_position[engine]).x;
+        art::placard_text(canvas, day, {column - 41, box.centre().y}, 15, std::to_string(engine + 1));
+    }
+    draw_dials(canvas, day, {0, 0});
+}
+
+// Only the dials, lit; everything around them stays exact black, which the
+// overlay's flags make transparent.
+void draw_lit_overlay(Canvas& canvas) { draw_dials(canvas, art::theme(art::Lighting::lit), lit_overlay_position); }
+
+void draw_needle(Canvas& canvas, const NeedleShape& shape, double width, double hub_radius) {
+    const Theme& day = art::theme(art::Lighting::day);
+    art::needle(canvas, centre_of(shape.pivot),
+                {.length = reach(shape), .width = width, .colour = day.marking, .tip_width = 1.2,
+                 .hub_radius = hub_radius});
+}
+
+// White, with a dark hub round the pivot at its left end.
+void draw_dial_needle(Canvas& canvas) { draw_needle(canvas, dial_needle, 3.6, 8.5); }
+
+void draw_epr_needle(Canvas& canvas) { draw_needle(canvas, epr_needle, 2.2, 0); }
+
+void draw_reverser_legend(Canvas& canvas) { draw_legend(canvas, canvas.bounds(), true); }
+
+}  // namespace
+
+ZANTH_ART_MODULE("zanth_engine",
+    {bitmap_background, background_size.width, background_size.height, 8, draw_background,
+     "panel face: three columns of five unlit dials, EPR readout windows, unlit reverser legends"},
+    {bitmap_lit_overlay, lit_overlay_size.width, lit_overlay_size.height, 8, draw_lit_overlay,
+     "the fifteen dials lit, on transparent black"},
+    {bitmap_dial_needle, dial_needle.size.width, dial_needle.size.height, 8, draw_dial_needle,
+     "white needle with a dark hub at its left end"},
+    {bitmap_epr_needle, epr_needle.size.width, epr_needle.size.height, 8, draw_epr_needle, "thin white needle"},
+    {bitmap_reverser_legend, reverser_legend_size.width, reverser_legend_size.height, 8, draw_reverser_legend,
+     "lit orange reverser-operating legend"});
