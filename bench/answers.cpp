@@ -18,6 +18,9 @@ struct Answer {
 constexpr Answer answers[] = {
     {.event = 0x10220, .token = 0x14B, .action = Answer::set_zero},  // gear lever up
     {.event = 0x1021F, .token = 0x14B, .action = Answer::set_one},   // gear lever down
+    {.event = 0x100D7, .token = 0x0E, .action = Answer::toggle},     // landing lights
+    {.event = 0x10018, .token = 0x0B, .action = Answer::toggle},     // navigation lights, flash
+    {.event = 0x10026, .token = 0x0A, .action = Answer::toggle},     // navigation lights, steady
 };
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The pilot turns on the panel lights: the overhead panel's knob writes
+// "Light", which the standby compass owns, and at the next update the
+// overhead legends and the compass's lit card show. Both modules loaded
+// together, in the orders a host may run them.
+#include "support.h"
+
+namespace {
+
+using namespace test;
+
+enum class Order {
+    compass_first,              // installs, then initializes, compass first
+    overhead_first,             // the same, overhead first: the compass still installs before any initialize
+    overhead_before_compass,    // overhead installed and initialized before the compass is installed
+};
+
+struct Case {
+    const char* what;
+    Order order;
+    bool bound;  // the overhead panel found the compass's "Light"
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+
+struct PanelLighting : ::testing::TestWithParam<Case> {};
+
+TEST_P(PanelLighting, OneClickOnTheKnobLightsThePanelAndASecondDarkensIt) {
+    const Case& c = GetParam();
+    const bool compass_loaded_first = c.order == Order::compass_first;
+    // Parentheses: with braces the two names would make one string.
+    Bench bench = compass_loaded_first ? Bench({"zanth_compass", "zanth_overhead"})
+                                       : Bench({"zanth_overhead", "zanth_compass"});
+    Host& host = bench.host;
+    Module& compass = *host.find("zanth_compass");
+    Module& overhead = *host.find("zanth_overhead");
+    if (c.order == Order::overhead_before_compass) {
+        host.install(overhead);
+        host.initialize(overhead);
+        host.install(compass);
+        host.initialize(compass);
+    } else {
+        host.start();
+    }
+    host.set(0x53, 90.0);
+    host.frame();
+
+    u32& light = *static_cast<u32*>(host.named("Light")->storage);
+    auto knob = [&] { return host.state(elements_of(overhead).at(5))->value; };
+    auto legends = [&] { return !is_hidden(*elements_of(overhead).at(1)); };
+    auto compass_cards = [&] {
+        auto cards = elements_of(compass);
+        return std::pair{!is_hidden(*cards.at(1)), !is_hidden(*cards.at(2))};
+    };
+    const std::pair normal_card{true, false}, lit_card{false, true};
+
+    ASSERT_EQ(light, 0u);
+    EXPECT_EQ(knob(), 0.0);
+    EXPECT_EQ(legends(), !c.bound) << "an unbound panel shows its legends";
+    EXPECT_EQ(compass_cards(), normal_card);
+
+    // First click: "Light" at once when bound; everything else at the next update.
+    host.click(overhead, 10, 20);
+    EXPECT_TRUE(host.key_events().empty());
+    EXPECT_EQ(light, c.bound ? 1u : 0u);
+    host.frame();
+    EXPECT_EQ(knob(), 1.0);
+    EXPECT_TRUE(legends());
+    EXPECT_EQ(compass_cards(), c.bound ? lit_card : normal_card);
+    EXPECT_EQ(host.state(elements_of(compass).at(2))->x, 270.0) << "the lit card shows the heading too";
+
+    // Second click: all back.
+    host.click(overhead, 10, 20);
+    EXPECT_EQ(light, 0u);
+    host.frame();
+    EXPECT_EQ(knob(), 0.0);
+    EXPECT_EQ(legends(), !c.bound);
+    EXPECT_EQ(compass_cards(), normal_card);
+    EXPECT_TRUE(host.key_events().empty());
+
+    // Kills first, then unloads: nobody is left pointing into the compass.
+    host.kill_all();
+    host.unload_all();
+    EXPECT_TRUE(host.problems().empty()) << host.problems().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, PanelLighting,
+                         ::testing::Values(Case{"compass first", Order::compass_first, true},
+                                           Case{"overhead first", Order::overhead_first, true},
+                                           Case{"overhead before compass", Order::overhead_before_compass, false}),
+                         [](const auto& info) {
+                             switch (info.param.order) {
+                             case Order::compass_first: return "CompassFirst";
+                             case Order::overhead_first: return "OverheadFirst";
+                             default: return "OverheadInitializedBeforeCompassInstalled";
+                             }
+                         });
+
+}  // namespace
