@@ -31,6 +31,44 @@ void install_mouse_list(MouseRect* list);
 // Unregister the list installed above, under the same gauge header.
 void kill_mouse_list(MouseRect* list);
 
+// ---- The gauge header and the mouse list's frame rows --------------------
+
+// What differs from one gauge header to another, besides name and size.
+struct GaugeRoutines {
+    GaugeRoutineArg install;
+    GaugeRoutine initialize;
+    GaugeRoutine update;
+    GaugeRoutine kill;
+};
+
+// Version 610, the root pointer variable, the frame's query, generate and
+// draw, and the gauge's own four routines.
+constexpr GaugeHeader make_gauge_header(const char* name, u32 size_value, GaugeRoutines routines) {
+    return {
+        .version = gauge_version,
+        .name = name,
+        .root = &root_element,
+        .query = frame_query,
+        .install = routines.install,
+        .initialize = routines.initialize,
+        .update = routines.update,
+        .generate = frame_generate,
+        .draw = frame_draw,
+        .kill = routines.kill,
+        .spare = 0,
+        .size_value = size_value,
+    };
+}
+
+// The records around a mouse list's children; the parent carries the help id.
+constexpr MouseRect mouse_parent(u32 help_id = 0) {
+    return {.kind = MouseKind::parent, .box = {0, 0, 0, 0}, .cursor = cursor_none, .help_id = help_id};
+}
+inline constexpr MouseRect mouse_end_of_parent = {.kind = MouseKind::end_of_parent, .box = {0, 0, 0, 0},
+                                                  .cursor = cursor_none};
+inline constexpr MouseRect mouse_end_of_list = {.kind = MouseKind::end_of_list, .box = {0, 0, 0, 0},
+                                                .cursor = cursor_none};
+
 // ---- Hidden bit -----------------------------------------------------------
 
 inline void set_hidden(ElementHeader& element, bool hidden) {

@@ -36,7 +36,7 @@ struct LitFixture : ::testing::Test {
     // Loads the fixture; "Light" is registered by the test (playing the
     // compass) unless `registered` is false.
     void start(bool registered) {
-        bench = std::make_unique<Bench>(std::initializer_list<std::string>{"zanth_fixture_lit"});
+        bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_fixture_lit"});
         if (registered) bench->host.register_named("Light", &light);
         bench->host.start();
     }

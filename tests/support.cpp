@@ -18,8 +18,8 @@ std::string fixture_path(const std::string& name) {
     return std::string(ZANTH_TEST_MODULE_DIR "/") + name + ZANTH_MODULE_SUFFIX;
 }
 
-Bench::Bench(std::initializer_list<std::string> names, bench::HostOptions options) : host(std::move(options)) {
-    for (const std::string& name : names) {
+Bench::Bench(std::initializer_list<const char*> names, bench::HostOptions options) : host(std::move(options)) {
+    for (const std::string name : names) {
         bool fixture = name.rfind("zanth_fixture", 0) == 0;
         loaded.push_back(&host.load(fixture ? fixture_path(name) : module_path(name)));
     }

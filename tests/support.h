@@ -24,8 +24,10 @@ std::string module_path(const std::string& name);
 std::string fixture_path(const std::string& name);
 
 // Loads modules in the order given; tests may set variables, then start().
+// The names are plain literals, so that Bench bench{{"a", "b"}} means two
+// modules and not one string built from two pointers.
 struct Bench {
-    explicit Bench(std::initializer_list<std::string> names, bench::HostOptions options = {});
+    explicit Bench(std::initializer_list<const char*> names, bench::HostOptions options = {});
     Host host;
     std::vector<Module*> loaded;
     Module& operator[](std::size_t i) { return *loaded.at(i); }

@@ -387,7 +387,7 @@ constinit Needle maximum_speed_pointer_lit =
 constinit Needle airspeed_pointer_lit = lit_copy(on_scale(airspeed_row, airspeed_lit_scale.entries), nullptr);
 
 constinit MouseRect mouse_list[6] = {
-    {.kind = MouseKind::parent, .box = {0, 0, 0, 0}, .cursor = cursor_none},
+    mouse_parent(),
     {.kind = MouseKind::child,
      .box = knob_decrease_box,
      .cursor = cursor_decrease,
@@ -403,26 +403,19 @@ constinit MouseRect mouse_list[6] = {
      .cursor = cursor_increase,
      .flags = mouse_click_step,
      .function = marker_increase},
-    {.kind = MouseKind::end_of_parent, .box = {0, 0, 0, 0}, .cursor = cursor_none},
-    {.kind = MouseKind::end_of_list, .box = {0, 0, 0, 0}, .cursor = cursor_none},
+    mouse_end_of_parent,
+    mouse_end_of_list,
 };
 
 }  // namespace asi
 
 constinit ElementHeader* root_element = &background.header;
 
-constinit GaugeHeader gauge_header = {
-    .version = gauge_version,
-    .name = "zanth_asi",
-    .root = &root_element,
-    .query = frame_query,
+constinit GaugeHeader gauge_header = make_gauge_header("zanth_asi", 115, {
     .install = asi_install,
     .initialize = asi_initialize,
     .update = asi_update,
-    .generate = frame_generate,
-    .draw = frame_draw,
     .kill = asi_kill,
-    .size_value = 115,
-};
+});
 
 }  // namespace zanth

@@ -105,27 +105,20 @@ constinit MovingImage card_lit = {
 
 // No child area: the list only gives the compass its help text.
 constinit MouseRect mouse_list[] = {
-    {.kind = MouseKind::parent, .box = {0, 0, 0, 0}, .cursor = cursor_none, .help_id = help_id},
-    {.kind = MouseKind::end_of_parent, .box = {0, 0, 0, 0}, .cursor = cursor_none},
-    {.kind = MouseKind::end_of_list, .box = {0, 0, 0, 0}, .cursor = cursor_none},
+    mouse_parent(help_id),
+    mouse_end_of_parent,
+    mouse_end_of_list,
 };
 
 }  // namespace compass
 
 constinit ElementHeader* root_element = &background.header;
 
-constinit GaugeHeader gauge_header = {
-    .version = gauge_version,
-    .name = "zanth_compass",
-    .root = &root_element,
-    .query = frame_query,
+constinit GaugeHeader gauge_header = make_gauge_header("zanth_compass", 38, {
     .install = compass_install,
     .initialize = compass_initialize,
     .update = compass_update,
-    .generate = frame_generate,
-    .draw = frame_draw,
     .kill = compass_kill,
-    .size_value = 38,
-};
+});
 
 }  // namespace zanth

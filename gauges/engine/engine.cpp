@@ -376,18 +376,11 @@ using namespace engine;
 
 constinit ElementHeader* root_element = &background.header;
 
-constinit GaugeHeader gauge_header = {
-    .version = gauge_version,
-    .name = "ZANTH_engine",
-    .root = &root_element,
-    .query = frame_query,
+constinit GaugeHeader gauge_header = make_gauge_header("ZANTH_engine", 192, {
     .install = engine_install,
     .initialize = engine_initialize,
     .update = engine_update,
-    .generate = frame_generate,
-    .draw = frame_draw,
     .kill = engine_kill,
-    .size_value = 192,
-};
+});
 
 }  // namespace zanth

@@ -169,7 +169,7 @@ constinit Icon taxi_switch = switch_icon(bitmap_single_switch, taxi_at, 0, taxi_
 constinit Icon beacon_switch = switch_icon(bitmap_single_switch, beacon_at, 0, beacon_picture);
 
 constinit MouseRect mouse_list[] = {
-    {.kind = MouseKind::parent, .box = {0, 0, 0, 0}, .cursor = cursor_none, .help_id = help_id},
+    mouse_parent(help_id),
     area(landing_switches_box, event_landing_lights, nullptr),
     area(navigation_flash_box, event_navigation_flash, nullptr),
     area(navigation_steady_box, event_navigation_steady, nullptr),
@@ -179,26 +179,19 @@ constinit MouseRect mouse_list[] = {
     area(taxi_box, 0, taxi_click),
     area(beacon_box, 0, beacon_click),
     area(push_button_box, 0, push_button_click),
-    {.kind = MouseKind::end_of_parent, .box = {0, 0, 0, 0}, .cursor = cursor_none},
-    {.kind = MouseKind::end_of_list, .box = {0, 0, 0, 0}, .cursor = cursor_none},
+    mouse_end_of_parent,
+    mouse_end_of_list,
 };
 
 }  // namespace overhead
 
 constinit ElementHeader* root_element = &background.header;
 
-constinit GaugeHeader gauge_header = {
-    .version = gauge_version,
-    .name = "zanth_overhead",
-    .root = &root_element,
-    .query = frame_query,
+constinit GaugeHeader gauge_header = make_gauge_header("zanth_overhead", 426, {
     .install = overhead_install,
     .initialize = overhead_initialize,
     .update = overhead_update,
-    .generate = frame_generate,
-    .draw = frame_draw,
     .kill = overhead_kill,
-    .size_value = 426,
-};
+});
 
 }  // namespace zanth

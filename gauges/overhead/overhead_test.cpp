@@ -39,7 +39,7 @@ struct Overhead : ::testing::Test {
         light = 0;
         bench::HostOptions options;
         options.answer_events = answer_events;
-        bench = std::make_unique<Bench>(std::initializer_list<std::string>{"zanth_overhead"}, options);
+        bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_overhead"}, options);
         if (registered) host().register_named("Light", &light);
         host().start();
         host().frame();

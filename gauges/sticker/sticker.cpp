@@ -75,14 +75,14 @@ constinit Icon decal_b = {
 constinit ElementHeader* background_children[] = {&decal_a.header, &decal_b.header, nullptr};
 
 constinit MouseRect mouse_list[] = {
-    {.kind = MouseKind::parent, .box = {0, 0, 0, 0}, .cursor = cursor_none},
+    mouse_parent(),
     {.kind = MouseKind::child,
      .box = click_box,
      .cursor = cursor_click,
      .flags = mouse_click,
      .function = sticker_click},
-    {.kind = MouseKind::end_of_parent, .box = {0, 0, 0, 0}, .cursor = cursor_none},
-    {.kind = MouseKind::end_of_list, .box = {0, 0, 0, 0}, .cursor = cursor_none},
+    mouse_end_of_parent,
+    mouse_end_of_list,
 };
 
 constinit StaticImage background = {
@@ -98,18 +98,11 @@ constinit StaticImage background = {
 
 constinit ElementHeader* root_element = &background.header;
 
-constinit GaugeHeader gauge_header = {
-    .version = gauge_version,
-    .name = "zanth_sticker",
-    .root = &root_element,
-    .query = frame_query,
+constinit GaugeHeader gauge_header = make_gauge_header("zanth_sticker", 40, {
     .install = sticker_install,
     .initialize = sticker_initialize,
     .update = sticker_update,
-    .generate = frame_generate,
-    .draw = frame_draw,
     .kill = sticker_kill,
-    .size_value = 40,
-};
+});
 
 }  // namespace zanth
