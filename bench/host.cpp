@@ -9,6 +9,7 @@
 
 #include "host_services.h"
 #include "library.h"
+#include "needle.h"
 
 namespace bench {
 
@@ -382,25 +383,33 @@ double axis_value(ModuleVar& source, ElementCallback callback) {
 
 void Host::update_element(ElementHeader* element) {
     ElementState& st = elements_[element];
+    const bool frozen = failing(*element, failure_freeze);
     switch (element->type) {
     case ElementType::needle: {
         auto* needle = reinterpret_cast<Needle*>(element);
         refresh(needle->source);
-        st.value = axis_value(needle->source, needle->callback);
+        const double value = axis_value(needle->source, needle->callback);
+        if (frozen) break;
+        st.value = value;
+        st.drawn_angle = turn_toward(st.drawn_angle, needle_angle(*needle, value), needle->max_turn);
         break;
     }
     case ElementType::icon: {
         auto* icon = reinterpret_cast<Icon*>(element);
         refresh(icon->source);
-        st.value = axis_value(icon->source, icon->callback);
+        const double value = axis_value(icon->source, icon->callback);
+        if (!frozen) st.value = value;
         break;
     }
     case ElementType::moving_image: {
         auto* moving = reinterpret_cast<MovingImage*>(element);
         refresh(moving->x.source);
         refresh(moving->y.source);
-        st.x = axis_value(moving->x.source, moving->x.callback);
-        st.y = axis_value(moving->y.source, moving->y.callback);
+        const double x = axis_value(moving->x.source, moving->x.callback);
+        const double y = axis_value(moving->y.source, moving->y.callback);
+        if (frozen) break;
+        st.x = x;
+        st.y = y;
         break;
     }
     case ElementType::sprite: {
@@ -408,22 +417,35 @@ void Host::update_element(ElementHeader* element) {
         refresh(sprite->x.source);
         refresh(sprite->y.source);
         refresh(sprite->rotation.source);
-        st.x = axis_value(sprite->x.source, sprite->x.callback);
-        st.y = axis_value(sprite->y.source, sprite->y.callback);
-        st.rotation = axis_value(sprite->rotation.source, sprite->rotation.callback);
+        const double x = axis_value(sprite->x.source, sprite->x.callback);
+        const double y = axis_value(sprite->y.source, sprite->y.callback);
+        const double rotation = axis_value(sprite->rotation.source, sprite->rotation.callback);
+        if (frozen) break;
+        st.x = x;
+        st.y = y;
+        st.rotation = rotation;
         break;
     }
     case ElementType::string: {
         auto* string = reinterpret_cast<StringElement*>(element);
         for (ModuleVar& source : string->sources) refresh(source);
-        st.value = string->sources[0].value;
-        if (string->callback != nullptr) st.value = string->callback(string->sources[0].value);
+        double value = string->sources[0].value;
+        if (string->callback != nullptr) value = string->callback(string->sources[0].value);
+        if (frozen) break;
+        st.value = value;
         if (string->text != nullptr) st.text.assign(string->text, strnlen(string->text, string->char_count + 1));
         break;
     }
     default:
         break;
     }
+}
+
+bool Host::failing(const ElementHeader& element, u32 action) const {
+    if (element.failures == nullptr) return false;
+    for (const FailureRecord* f = element.failures; f->key != 0; ++f)
+        if (f->action == action && failures_.count(f->key) != 0) return true;
+    return false;
 }
 
 void Host::svc_kill_elements(ElementHeader* root) {

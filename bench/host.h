@@ -56,7 +56,14 @@ struct HostImage {
 };
 static_assert(offsetof(HostImage, width) == 4);
 
-// What the host keeps per element.
+// Failure actions the bench acts on while one of an element's failure keys
+// is switched on; other actions do nothing.
+inline constexpr u32 failure_freeze = 1;        // the element keeps showing what it showed
+inline constexpr u32 failure_stop_drawing = 3;  // the element is not drawn (its children are)
+
+// What the host keeps per element. While a freezing failure is on, the
+// callbacks still run but value, x, y, rotation, text and drawn_angle keep
+// what they were.
 struct ElementState {
     double value = 0.0;      // needle, icon: the callback's result or the source value
     double x = 0.0;          // moving image, sprite: the x axis
@@ -65,7 +72,9 @@ struct ElementState {
     std::string text;        // string: the text after the last update
     bool installed = false;
     const Module* module = nullptr;
-    std::optional<double> drawn_angle;  // needle: the angle drawn, after max turn
+    // needle: the angle drawn, degrees clockwise from straight up, moved at
+    // most the maximum turn toward the value's angle in each update
+    std::optional<double> drawn_angle;
     std::unique_ptr<char[]> text_buffer;
     std::unique_ptr<HostImage> image;
 };
@@ -193,6 +202,8 @@ public:
     ElementState* state(const ElementHeader* element);
     const std::map<const ElementHeader*, ElementState>& element_states() const { return elements_; }
     std::set<u32>& failures() { return failures_; }
+    // True when a failure key of the element's list with this action is on.
+    bool failing(const ElementHeader& element, u32 action) const;
 
     // Things the host noticed that a real host might not survive: a missing
     // bitmap, a module unloaded while another still points into it.

@@ -1,0 +1,60 @@
+#include "needle.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace bench {
+
+double direction_deg(zanth::Point pivot, zanth::Point target) {
+    // y grows downward: straight up is -y, clockwise turns toward +x.
+    const double dx = target.x - pivot.x;
+    const double dy = target.y - pivot.y;
+    double angle = std::atan2(dx, -dy) * 180.0 / std::numbers::pi;
+    if (angle < 0.0) angle += 360.0;
+    return angle;
+}
+
+namespace {
+
+double clockwise_turn(double from, double to) {
+    double turn = std::fmod(to - from, 360.0);
+    if (turn < 0.0) turn += 360.0;
+    return turn;
+}
+
+}  // namespace
+
+double needle_angle(const zanth::Needle& needle, double value) {
+    const zanth::NonlinearityEntry* table = needle.table;
+    const zanth::u32 count = needle.entry_count;
+    if (table == nullptr || count == 0) return std::isfinite(value) ? value + 90.0 : 90.0;
+
+    const zanth::Point pivot = needle.header.position;
+    double angle = direction_deg(pivot, table[0].point);
+    if (count == 1 || std::isnan(value)) return angle;
+
+    // Beyond either end the needle rests on that end's entry.
+    const bool rising = table[count - 1].value >= table[0].value;
+    const auto before = [&](double a, double b) { return rising ? a <= b : a >= b; };
+    if (before(value, table[0].value)) return angle;
+
+    for (zanth::u32 i = 0; i + 1 < count; ++i) {
+        const zanth::NonlinearityEntry& from = table[i];
+        const zanth::NonlinearityEntry& to = table[i + 1];
+        const double turn = clockwise_turn(direction_deg(pivot, from.point), direction_deg(pivot, to.point));
+        if (before(value, to.value) && to.value != from.value)
+            return angle + turn * (value - from.value) / (to.value - from.value);
+        angle += turn;
+    }
+    return angle;
+}
+
+double turn_toward(std::optional<double> drawn, double target, zanth::s32 max_turn) {
+    if (!drawn || max_turn <= 0) return target;
+    const double step = static_cast<double>(max_turn);
+    if (target > *drawn + step) return *drawn + step;
+    if (target < *drawn - step) return *drawn - step;
+    return target;
+}
+
+}  // namespace bench

@@ -1,0 +1,494 @@
+#include "render.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+#include "gauge_frame.h"
+#include "needle.h"
+
+namespace bench {
+
+using namespace zanth;
+
+namespace {
+
+constexpr double degrees = std::numbers::pi / 180.0;
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct PatternDeleter {
+    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct FontFaceDeleter {
+    void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
+};
+struct FcPatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+using FontFacePtr = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+art::Rgb dimmed(art::Rgb c) {
+    auto scale = [](std::uint8_t v, double f) { return static_cast<std::uint8_t>(std::lround(v * f)); };
+    return {scale(c.r, night_red), scale(c.g, night_green), scale(c.b, night_blue)};
+}
+
+void set_source(cairo_t* cr, art::Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+// 0x00BBGGRR, as string records give their colours.
+art::Rgb from_colour_word(u32 colour) {
+    return {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+            static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
+}
+
+std::uint32_t argb(art::Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+SurfacePtr surface_of(const art::Image& image, bool black_transparent, bool dim) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) {
+            const art::Rgb c = image.at(x, y);
+            row[x] = (black_transparent && c == art::exact_black) ? 0u : argb(dim ? dimmed(c) : c);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// Opaque exactly where the image is exact black: where a window or mask
+// lets its strip or texture show.
+SurfacePtr black_mask_of(const art::Image& image) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, image.width, image.height));
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            data[static_cast<std::ptrdiff_t>(y) * stride + x] = image.at(x, y) == art::exact_black ? 0xFF : 0x00;
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// A surface pattern placed with its top-left corner at (x, y).
+PatternPtr placed(cairo_surface_t* surface, double x, double y, cairo_filter_t filter) {
+    PatternPtr pattern(cairo_pattern_create_for_surface(surface));
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, -x, -y);
+    cairo_pattern_set_matrix(pattern.get(), &m);
+    cairo_pattern_set_filter(pattern.get(), filter);
+    return pattern;
+}
+
+// Offset of a strip along one axis: start = end, or a strip no longer than
+// its window, does not move; otherwise linear in the value, limited to the
+// travel. A value that is not a number reads as the start.
+double strip_offset(double value, double start, double end, int strip_length, int window_length) {
+    const double travel = strip_length - window_length;
+    if (start == end || travel <= 0.0 || std::isnan(value)) return 0.0;
+    return std::clamp((value - start) / (end - start) * travel, 0.0, travel);
+}
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+art::Image image_of(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    art::Image image(w, h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            image.at(x, y) = {static_cast<std::uint8_t>(row[x] >> 16), static_cast<std::uint8_t>(row[x] >> 8),
+                              static_cast<std::uint8_t>(row[x])};
+    }
+    return image;
+}
+
+SurfacePtr surface_of(const art::Image& image) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height));
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) row[x] = argb(image.at(x, y));
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// ---- Fonts ------------------------------------------------------------------
+
+struct FontRequest {
+    std::string family;
+    bool bold = false;
+};
+
+FontRequest font_request(const char* font_name, u32 weight) {
+    FontRequest request{font_name, weight >= 700};
+    constexpr std::string_view bold_suffix = " Bold";
+    if (request.family.size() > bold_suffix.size() && request.family.ends_with(bold_suffix)) {
+        request.family.resize(request.family.size() - bold_suffix.size());
+        request.bold = true;
+    }
+    return request;
+}
+
+FcPatternPtr match_font(const char* font_name, u32 weight) {
+    const FontRequest request = font_request(font_name, weight);
+    FcPatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result;
+    return FcPatternPtr(FcFontMatch(nullptr, pattern.get(), &result));
+}
+
+// The element's font name, NUL-padded in its record, as text.
+std::string font_name_of(const StringElement& s) {
+    return std::string(s.font_name, strnlen(s.font_name, sizeof s.font_name));
+}
+
+// ---- The renderer -----------------------------------------------------------
+
+class Renderer {
+public:
+    Renderer(Host& host, Module& module, const RenderOptions& options, cairo_t* cr, std::vector<std::string>& problems)
+        : host_(host), module_(module), options_(options), cr_(cr), problems_(problems) {}
+
+    void draw_tree(ElementHeader* element) {
+        if (element == nullptr) return;
+        const bool hidden = (element->image_flags & hidden_bit) != 0;
+        if (!hidden && !host_.failing(*element, failure_stop_drawing)) draw(*element);
+        if (element->children == nullptr) return;
+        for (ElementHeader** child = element->children; *child != nullptr; ++child) draw_tree(*child);
+    }
+
+private:
+    void draw(ElementHeader& e) {
+        const ElementState* found = host_.state(&e);
+        const ElementState fallback;
+        const ElementState& st = found ? *found : fallback;
+        switch (e.type) {
+        case ElementType::static_image: draw_static(e); break;
+        case ElementType::needle: draw_needle(reinterpret_cast<Needle&>(e), st); break;
+        case ElementType::string: draw_string(reinterpret_cast<StringElement&>(e), st); break;
+        case ElementType::icon: draw_icon(reinterpret_cast<Icon&>(e), st); break;
+        case ElementType::moving_image: draw_moving(reinterpret_cast<MovingImage&>(e), st); break;
+        case ElementType::sprite: draw_sprite(reinterpret_cast<Sprite&>(e), st); break;
+        default: break;
+        }
+    }
+
+    bool dim(const ElementHeader& e) const { return options_.night && (e.image_flags & flag_bright) == 0; }
+
+    const art::DecodedBitmap* bitmap(s32 id) {
+        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
+        if (bmp == nullptr && missing_.insert(id).second) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s: no bitmap %x", module_.name.c_str(), static_cast<unsigned>(id));
+            problems_.push_back(text);
+        }
+        return bmp;
+    }
+
+    cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
+        auto key = std::make_tuple(id, black_transparent, dim);
+        auto found = images_.find(key);
+        if (found != images_.end()) return found->second.get();
+        const art::DecodedBitmap* bmp = bitmap(id);
+        if (bmp == nullptr) return nullptr;
+        return images_.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
+    }
+
+    cairo_surface_t* black_mask(s32 id) {
+        auto found = masks_.find(id);
+        if (found != masks_.end()) return found->second.get();
+        const art::DecodedBitmap* bmp = bitmap(id);
+        if (bmp == nullptr) return nullptr;
+        return masks_.emplace(id, black_mask_of(bmp->image)).first->second.get();
+    }
+
+    void paint_at(cairo_surface_t* surface, double x, double y) {
+        PatternPtr pattern = placed(surface, x, y, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr_, pattern.get());
+        cairo_paint(cr_);
+    }
+
+    void draw_static(ElementHeader& e) {
+        if (cairo_surface_t* s = image(e.bitmap_id, e.image_flags & flag_black_transparent, dim(e)))
+            paint_at(s, e.position.x, e.position.y);
+    }
+
+    void draw_icon(Icon& icon, const ElementState& st) {
+        // Image k = the value truncated, limited to 0 .. count - 1.
+        const s32 last = static_cast<s32>(std::min<u32>(icon.image_count, 0x7FFFFFFF)) - 1;
+        const s32 k = std::max(0, std::min(truncate_s32(st.value), last));
+        ElementHeader& e = icon.header;
+        if (cairo_surface_t* s = image(e.bitmap_id + 3 * k, e.image_flags & flag_black_transparent, dim(e)))
+            paint_at(s, e.position.x, e.position.y);
+    }
+
+    void draw_needle(Needle& needle, const ElementState& st) {
+        ElementHeader& e = needle.header;
+        cairo_surface_t* s = image(e.bitmap_id, true, dim(e));
+        if (s == nullptr) return;
+        const double angle = st.drawn_angle ? *st.drawn_angle : needle_angle(needle, st.value);
+        // The bitmap's own direction from pivot to tip, turned onto the
+        // needle's angle (clockwise from straight up, so 90 less from +x).
+        const double own = std::atan2(double(needle.tip.y - e.pivot.y), double(needle.tip.x - e.pivot.x));
+        cairo_save(cr_);
+        cairo_translate(cr_, e.position.x + 0.5, e.position.y + 0.5);
+        cairo_rotate(cr_, (finite_or_zero(angle) - 90.0) * degrees - own);
+        cairo_translate(cr_, -(e.pivot.x + 0.5), -(e.pivot.y + 0.5));
+        cairo_set_source_surface(cr_, s, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+    }
+
+    // A strip or texture (already the context's source) seen through the
+    // window or mask `id` at the element position: it shows where the
+    // window is exact black, and the window's other pixels are drawn over it.
+    void through_window(ElementHeader& e, cairo_surface_t* window, cairo_surface_t* mask) {
+        const double x = e.position.x, y = e.position.y;
+        PatternPtr opening = placed(mask, x, y, CAIRO_FILTER_NEAREST);
+        cairo_mask(cr_, opening.get());
+        paint_at(window, x, y);
+    }
+
+    void draw_moving(MovingImage& moving, const ElementState& st) {
+        ElementHeader& e = moving.header;
+        const s32 window_id = e.bitmap_id + 3;
+        cairo_surface_t* strip = image(e.bitmap_id, e.image_flags & flag_black_transparent, dim(e));
+        cairo_surface_t* window = image(window_id, true, dim(e));
+        cairo_surface_t* mask = black_mask(window_id);
+        if (strip == nullptr || window == nullptr || mask == nullptr) return;
+        const int sw = cairo_image_surface_get_width(strip), sh = cairo_image_surface_get_height(strip);
+        const int ww = cairo_image_surface_get_width(window), wh = cairo_image_surface_get_height(window);
+        const double ox = strip_offset(st.x, moving.x.range_start, moving.x.range_end, sw, ww);
+        const double oy = strip_offset(st.y, moving.y.range_start, moving.y.range_end, sh, wh);
+        cairo_save(cr_);
+        cairo_rectangle(cr_, e.position.x, e.position.y, ww, wh);
+        cairo_clip(cr_);
+        PatternPtr source = placed(strip, e.position.x - ox, e.position.y - oy, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr_, source.get());
+        through_window(e, window, mask);
+        cairo_restore(cr_);
+    }
+
+    void draw_sprite(Sprite& sprite, const ElementState& st) {
+        ElementHeader& e = sprite.header;
+        const s32 mask_id = e.bitmap_id + 3;
+        cairo_surface_t* texture = image(e.bitmap_id, true, dim(e));
+        cairo_surface_t* window = image(mask_id, true, dim(e));
+        cairo_surface_t* mask = black_mask(mask_id);
+        if (texture == nullptr || window == nullptr || mask == nullptr) return;
+        const double tw = cairo_image_surface_get_width(texture), th = cairo_image_surface_get_height(texture);
+        const double mw = cairo_image_surface_get_width(window), mh = cairo_image_surface_get_height(window);
+        const double turn = finite_or_zero(st.rotation * sprite.rotation.scale);
+        const double dx = finite_or_zero(st.x * sprite.x.scale), dy = finite_or_zero(st.y * sprite.y.scale);
+
+        // Texture space from background space: centred on the pivot (moved by
+        // the x and y sources), turned counter-clockwise, scaled.
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, e.pivot.x + 0.5 + dx, e.pivot.y + 0.5 + dy);
+        cairo_matrix_rotate(&m, -turn * degrees);
+        cairo_matrix_scale(&m, sprite.texture_scale[0], sprite.texture_scale[1]);
+        cairo_matrix_translate(&m, -tw / 2, -th / 2);
+        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // a texture scale of 0
+        PatternPtr source(cairo_pattern_create_for_surface(texture));
+        cairo_pattern_set_matrix(source.get(), &m);
+        cairo_pattern_set_filter(source.get(), CAIRO_FILTER_BILINEAR);
+
+        cairo_save(cr_);
+        cairo_rectangle(cr_, e.position.x, e.position.y, mw, mh);
+        cairo_clip(cr_);
+        cairo_set_source(cr_, source.get());
+        through_window(e, window, mask);
+        cairo_restore(cr_);
+    }
+
+    void draw_string(StringElement& s, const ElementState& st) {
+        ElementHeader& e = s.header;
+        const double x = e.position.x, y = e.position.y, w = s.box.width, h = s.box.height;
+        if (w <= 0 || h <= 0) return;
+        const art::Rgb background = from_colour_word(s.background_colour);
+        const art::Rgb ink = from_colour_word(s.text_colour);
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+        set_source(cr_, dim(e) ? dimmed(background) : background);
+        cairo_paint(cr_);
+
+        const std::string text = st.text.substr(0, std::min<std::size_t>(st.text.size(), s.char_count));
+        FontFacePtr face = font_face(s);
+        if (!text.empty() && face) {
+            cairo_set_font_face(cr_, face.get());
+            // Sized so that a line (ascent and descent) fills the box height.
+            cairo_set_font_size(cr_, 1.0);
+            cairo_font_extents_t unit;
+            cairo_font_extents(cr_, &unit);
+            const double size = h / (unit.ascent + unit.descent);
+            cairo_set_font_size(cr_, size);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr_, text.c_str(), &extents);
+            set_source(cr_, dim(e) ? dimmed(ink) : ink);
+            cairo_move_to(cr_, x + (w - extents.x_advance) / 2, y + (h - (unit.ascent + unit.descent) * size) / 2 +
+                                                                    unit.ascent * size);
+            cairo_show_text(cr_, text.c_str());
+        }
+        cairo_restore(cr_);
+    }
+
+    FontFacePtr font_face(const StringElement& s) {
+        FcPatternPtr match = match_font(font_name_of(s).c_str(), s.font_weight);
+        if (!match) return nullptr;
+        return FontFacePtr(cairo_ft_font_face_create_for_pattern(match.get()));
+    }
+
+    Host& host_;
+    Module& module_;
+    const RenderOptions& options_;
+    cairo_t* cr_;
+    std::vector<std::string>& problems_;
+    std::map<std::tuple<s32, bool, bool>, SurfacePtr> images_;
+    std::map<s32, SurfacePtr> masks_;
+    std::set<s32> missing_;
+};
+
+}  // namespace
+
+Picture render(Host& host, Module& module, const RenderOptions& options) {
+    ElementHeader* root = module.root();
+    const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
+    if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
+    const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+    const int width = std::max(1, static_cast<int>(std::lround(background->width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(background->height * scale)));
+
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    ContextPtr cr(cairo_create(surface.get()));
+    set_source(cr.get(), options.night ? dimmed(behind_the_gauge) : behind_the_gauge);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+
+    Picture picture;
+    Renderer(host, module, options, cr.get(), picture.problems).draw_tree(root);
+    cr.reset();
+    picture.image = image_of(surface.get());
+    return picture;
+}
+
+std::string resolved_face(const char* font_name, u32 weight) {
+    FcPatternPtr match = match_font(font_name, weight);
+    if (!match) return {};
+    FcChar8* family = nullptr;
+    FcChar8* style = nullptr;
+    std::string face;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch) face = reinterpret_cast<char*>(family);
+    if (FcPatternGetString(match.get(), FC_STYLE, 0, &style) == FcResultMatch)
+        face += std::string(" ") + reinterpret_cast<char*>(style);
+    return face;
+}
+
+// ---- Contact sheet ----------------------------------------------------------
+
+art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
+    constexpr double margin = 16, gap = 8, label_height = 24, max_row_width = 1600;
+    constexpr art::Rgb paper{34, 36, 38}, lettering{226, 228, 230};
+
+    // Shelves: each entry's cell is its label over its day and night pictures.
+    struct Cell {
+        const SheetEntry* entry;
+        double x, y, w, h;
+    };
+    auto label_of = [](const SheetEntry& entry) { return entry.label + "   day | night"; };
+    auto use_label_font = [](cairo_t* cr) {
+        cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 14);
+    };
+    SurfacePtr scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+    ContextPtr measure(cairo_create(scratch.get()));
+    use_label_font(measure.get());
+
+    std::vector<Cell> cells;
+    double x = margin, y = margin, row_height = 0, sheet_width = 0;
+    for (const SheetEntry& entry : entries) {
+        cairo_text_extents_t label;
+        cairo_text_extents(measure.get(), label_of(entry).c_str(), &label);
+        const double w = std::max(entry.day.width + gap + entry.night.width, std::ceil(label.x_advance));
+        const double h = label_height + std::max(entry.day.height, entry.night.height);
+        if (x > margin && x + w > max_row_width) {
+            x = margin;
+            y += row_height + margin;
+            row_height = 0;
+        }
+        cells.push_back({&entry, x, y, w, h});
+        x += w + margin;
+        row_height = std::max(row_height, h);
+        sheet_width = std::max(sheet_width, x);
+    }
+    const int width = static_cast<int>(std::max(sheet_width, 2 * margin));
+    const int height = static_cast<int>(y + row_height + margin);
+
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    ContextPtr owner(cairo_create(surface.get()));
+    cairo_t* cr = owner.get();
+    set_source(cr, paper);
+    cairo_paint(cr);
+    use_label_font(cr);
+    for (const Cell& cell : cells) {
+        set_source(cr, lettering);
+        cairo_move_to(cr, cell.x, cell.y + 16);
+        cairo_show_text(cr, label_of(*cell.entry).c_str());
+        double px = cell.x;
+        for (const art::Image* picture : {&cell.entry->day, &cell.entry->night}) {
+            if (picture->width > 0 && picture->height > 0) {
+                SurfacePtr s = surface_of(*picture);
+                cairo_set_source_surface(cr, s.get(), px, cell.y + label_height);
+                cairo_paint(cr);
+            }
+            px += picture->width + gap;
+        }
+    }
+    owner.reset();
+    return image_of(surface.get());
+}
+
+bool write_png(const art::Image& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    SurfacePtr surface = surface_of(image);
+    return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace bench
