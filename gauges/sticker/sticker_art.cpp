@@ -64,7 +64,10 @@ void draw_decal_b(art::Canvas& canvas) {
     cairo_set_font_size(cr, 27.0);
     cairo_text_extents_t ext;
     cairo_text_extents(cr, "BLAZE", &ext);
-    cairo_move_to(cr, (113.0 - ext.width) / 2 - ext.x_bearing, 38.0);
+    // Centred on the placard, not on the wider bitmap: what lies past the
+    // background's right edge is not shown.
+    const double placard = background_size.width;
+    cairo_move_to(cr, (placard - ext.width) / 2 - ext.x_bearing, 38.0);
     cairo_text_path(cr, "BLAZE");
     cairo_set_source(cr, flame);
     cairo_fill_preserve(cr);
@@ -74,7 +77,7 @@ void draw_decal_b(art::Canvas& canvas) {
 
     // Flame tongues under the name.
     for (int i = 0; i < 5; ++i) {
-        double x = 14.0 + i * 21.0;
+        double x = 8.0 + i * 18.0;
         cairo_move_to(cr, x, 52);
         cairo_curve_to(cr, x + 4, 46, x + 2, 44, x + 8, 41);
         cairo_curve_to(cr, x + 7, 46, x + 12, 47, x + 12, 52);
