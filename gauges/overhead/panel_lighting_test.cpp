@@ -96,3 +96,31 @@ INSTANTIATE_TEST_SUITE_P(Orders, PanelLighting,
                          });
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+// Kill only unregisters the name: the overhead panel keeps its pointer into
+// the compass's storage, and the bench says so if the compass would go first.
+TEST(PanelLightingLifetime, KillLeavesTheBoundPointerAndUnloadingTheOwnerFirstIsReported) {
+    Bench bench{{"zanth_compass", "zanth_overhead"}};
+    Host& host = bench.host;
+    host.start();
+    Module& compass = bench[0];
+    Module& overhead = bench[1];
+    const void* storage = host.named("Light")->storage;
+
+    host.kill(compass);
+    EXPECT_EQ(host.named("Light"), nullptr);
+    host.click(overhead, 30, 25);
+    EXPECT_EQ(*static_cast<const u32*>(storage), 1u) << "the knob still writes through its pointer";
+    EXPECT_TRUE(host.problems().empty());
+
+    host.unload(compass);
+    ASSERT_EQ(host.problems().size(), 1u);
+    EXPECT_NE(host.problems()[0].find("zanth_overhead still holds a pointer"), std::string::npos)
+        << host.problems()[0];
+}
+
+}  // namespace
