@@ -36,14 +36,14 @@ void ZANTH_CALL svc_query(ElementHeader* root) {
     active_host().log_call(call(service::query_elements, {word(root)}));
 }
 void ZANTH_CALL svc_install(ElementHeader* root, u32 resource) {
-    active_host().log_call(call(service::install_elements, {word(root), resource}));
+    if (!active_host().log_call(call(service::install_elements, {word(root), resource}))) return;
     active_host().svc_install_elements(root, resource);
 }
 void ZANTH_CALL svc_initialize(ElementHeader* root) {
     active_host().log_call(call(service::initialize_elements, {word(root)}));
 }
 void ZANTH_CALL svc_update(ElementHeader* root) {
-    active_host().log_call(call(service::update_elements, {word(root)}));
+    if (!active_host().log_call(call(service::update_elements, {word(root)}))) return;
     active_host().svc_update_elements(root);
 }
 void ZANTH_CALL svc_generate(ElementHeader* root, u32 phase) {
@@ -53,42 +53,42 @@ void ZANTH_CALL svc_draw(ElementHeader* root) {
     active_host().log_call(call(service::draw_elements, {word(root)}));
 }
 void ZANTH_CALL svc_kill(ElementHeader* root) {
-    active_host().log_call(call(service::kill_elements, {word(root)}));
+    if (!active_host().log_call(call(service::kill_elements, {word(root)}))) return;
     active_host().svc_kill_elements(root);
 }
 void ZANTH_CALL svc_install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
-    active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)}));
+    if (!active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)}))) return;
     active_host().svc_install_mouse(list, gauge, size);
 }
 void ZANTH_CALL svc_register_mouse(MouseRect* list, GaugeHeader* gauge) {
-    active_host().log_call(call(service::register_mouse, {word(list), word(gauge)}));
+    if (!active_host().log_call(call(service::register_mouse, {word(list), word(gauge)}))) return;
     active_host().svc_register_mouse(list, gauge);
 }
 void ZANTH_CALL svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
-    active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)}));
+    if (!active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)}))) return;
     active_host().svc_unregister_mouse(list, gauge);
 }
 void ZANTH_CALL svc_send_key_event(u32 id, u32 value) {
-    active_host().log_call(call(service::send_key_event, {id, value}));
+    if (!active_host().log_call(call(service::send_key_event, {id, value}))) return;
     active_host().svc_send_key_event(id, value);
 }
 void ZANTH_CALL svc_register_named(void* storage, u32 type, const char* name) {
-    active_host().log_call(call(service::register_named, {word(storage), type}, name));
+    if (!active_host().log_call(call(service::register_named, {word(storage), type}, name))) return;
     active_host().svc_register_named(storage, type, name);
 }
 void ZANTH_CALL svc_bind_module_var(ModuleVar* var) {
     active_host().log_call(call(service::bind_module_var, {word(var)}));
 }
 void ZANTH_CALL svc_bind_named(ModuleVar* var, const char* name) {
-    active_host().log_call(call(service::bind_named, {word(var)}, name));
+    if (!active_host().log_call(call(service::bind_named, {word(var)}, name))) return;
     active_host().svc_bind_named(var, name);
 }
 void ZANTH_CALL svc_refresh(ModuleVar* var) {
-    active_host().log_call(call(service::refresh_module_var, {word(var)}));
+    if (!active_host().log_call(call(service::refresh_module_var, {word(var)}))) return;
     active_host().svc_refresh(var);
 }
 void ZANTH_CALL svc_unregister_named(const char* name) {
-    active_host().log_call(call(service::unregister_named, {}, name));
+    if (!active_host().log_call(call(service::unregister_named, {}, name))) return;
     active_host().unregister_named(name);
 }
 
@@ -315,12 +315,13 @@ void Host::refresh(ModuleVar& var) {
 
 // ---- Host: services ---------------------------------------------------------
 
-void Host::log_call(ServiceCall c) {
+bool Host::log_call(ServiceCall c) {
     if (current_ == nullptr) {
         problems_.push_back("service slot " + std::to_string(c.slot) + " called outside any module call");
-        return;
+        return false;
     }
     current_->calls.push_back(std::move(c));
+    return true;
 }
 
 void for_each_element(ElementHeader* root, const std::function<void(ElementHeader*)>& visit) {

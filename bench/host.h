@@ -210,7 +210,8 @@ public:
     const std::vector<std::string>& problems() const { return problems_; }
 
     // ---- Service implementations (called through the table) ----
-    void log_call(ServiceCall call);
+    // False when no module call is under way: the call is then only reported.
+    bool log_call(ServiceCall call);
     void svc_install_elements(ElementHeader* root, u32 resource);
     void svc_update_elements(ElementHeader* root);
     void svc_kill_elements(ElementHeader* root);

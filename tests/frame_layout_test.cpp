@@ -2,6 +2,7 @@
 // loaded module, not through our own record types.
 #include <cstring>
 
+#include "fixtures/all_types/all_types.h"
 #include "support.h"
 
 namespace {
@@ -101,6 +102,75 @@ TEST_F(RawLayout, ElementsChildListAndMouseRecords) {
     EXPECT_NE(pointer_at(child, 36), nullptr);
     EXPECT_EQ(at<u32>(static_cast<const char*>(list) + 88, 0), 3u);
     EXPECT_EQ(at<u32>(static_cast<const char*>(list) + 132, 0), 0u);
+}
+
+// Every element type, at the offsets the 32-bit host reads, with values the
+// bench wrote through the same offsets.
+TEST_F(RawLayout, NeedleStringMovingImageAndSprite) {
+    using namespace all_types;
+    Bench bench{{"zanth_fixture_all_types"}};
+    Host& host = bench.host;
+    host.set(token_wrap, 15.0);
+    host.set(token_reversed_y, 12.5);
+    host.set(token_sprite_rotation, 33.0);
+    host.start();
+    host.frame();
+    auto elements = elements_of(bench[0]);
+    const void* needle = elements.at(1);
+    const void* reversed = elements.at(6);
+    const void* sprite = elements.at(7);
+    const void* icon = elements.at(8);
+    const void* string = elements.at(19);
+
+    EXPECT_EQ(at<u32>(needle, 0), 1u);
+    EXPECT_EQ(at<s32>(needle, 4), bitmap_needle);
+    EXPECT_EQ(at<s32>(needle, 8), wrap_pivot.x);
+    EXPECT_EQ(at<s32>(needle, 24), needle_pivot.x);
+    EXPECT_EQ(at<s32>(needle, 28), needle_pivot.y);
+    EXPECT_EQ(at<u32>(needle, 60), token_wrap);
+    EXPECT_EQ(at<f64>(needle, 72), 15.0) << "the source variable's value, refreshed by the host";
+    EXPECT_EQ(at<s32>(needle, 104), needle_tip_point.x);
+    EXPECT_EQ(at<s32>(needle, 108), needle_tip_point.y);
+    const void* table = pointer_at(needle, 112);
+    EXPECT_EQ(at<u32>(needle, 116), 4u);
+    EXPECT_EQ(at<s32>(needle, 120), 0);
+    for (int i = 0; i < 4; ++i) {
+        const char* entry = static_cast<const char*>(table) + 24 * i;
+        EXPECT_EQ(at<s32>(entry, 0), wrap_pivot.x + wrap_rows[i].offset.x);
+        EXPECT_EQ(at<s32>(entry, 4), wrap_pivot.y + wrap_rows[i].offset.y);
+        EXPECT_EQ(at<f64>(entry, 8), wrap_rows[i].value);
+    }
+
+    EXPECT_EQ(at<u32>(reversed, 0), 5u);
+    EXPECT_EQ(at<f64>(reversed, 92), 5.0);
+    EXPECT_EQ(at<f64>(reversed, 100), 5.0);
+    EXPECT_EQ(at<u32>(reversed, 112), token_reversed_y);
+    EXPECT_EQ(at<f64>(reversed, 124), 12.5);
+    EXPECT_EQ(at<f64>(reversed, 144), 20.0) << "y range start";
+    EXPECT_EQ(at<f64>(reversed, 152), 0.0);
+
+    EXPECT_EQ(at<u32>(sprite, 0), 6u);
+    EXPECT_EQ(at<s32>(sprite, 24), sprite_pivot.x);
+    EXPECT_EQ(at<u32>(sprite, 140), token_sprite_rotation);
+    EXPECT_EQ(at<f64>(sprite, 152), 33.0);
+    EXPECT_EQ(at<f64>(sprite, 172), 1.0);
+    EXPECT_EQ(at<f32>(sprite, 180), sprite_texture_scale);
+    EXPECT_EQ(at<s32>(sprite, 188), 165);
+    EXPECT_EQ(at<s32>(sprite, 192), 55);
+
+    EXPECT_EQ(at<u32>(icon, 112), 3u) << "image count";
+
+    EXPECT_EQ(at<u32>(string, 0), 2u);
+    EXPECT_EQ(at<s32>(string, 4), -1);
+    const char* text = static_cast<const char*>(pointer_at(string, 184));
+    ASSERT_NE(text, nullptr) << "the text buffer the host gave at install";
+    EXPECT_EQ(at<s32>(string, 192), string_box.width);
+    EXPECT_EQ(at<s32>(string, 196), string_box.height);
+    EXPECT_EQ(at<u32>(string, 212), string_paper);
+    EXPECT_EQ(at<u32>(string, 216), 0x5C5C5Cu);
+    EXPECT_STREQ(static_cast<const char*>(string) + 248, "Arial Bold");
+    EXPECT_EQ(at<u32>(string, 288), 0x25u);
+    EXPECT_EQ(at<u32>(string, 292), 4u);
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ struct LitFixture : ::testing::Test {
         if (registered) bench->host.register_named("Light", &light);
         bench->host.start();
     }
-    Shown reader() { return {shown(at(2)), shown(at(1)) && shown(at(3))}; }
+    // The reader's lit set is the overlay and the lit needle: both follow.
+    Shown reader() {
+        EXPECT_EQ(shown(at(1)), shown(at(3))) << "overlay and lit copy switch together";
+        return {shown(at(2)), shown(at(1)) && shown(at(3))};
+    }
     Shown exact() { return {shown(at(4)), shown(at(5))}; }
     Shown owner() { return {shown(at(6)), shown(at(7))}; }
     u32& owner_storage() { return *static_cast<u32*>(bench->host.named("Fixture.Light")->storage); }

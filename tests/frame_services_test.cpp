@@ -45,3 +45,23 @@ TEST(ServiceTable, LoaderFindsOneGaugeAndStopsAtTheTerminator) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+// A routine called behind the host's back reaches the service table with no
+// module call under way: the bench reports it and does nothing else.
+TEST(ServiceTable, CallsOutsideAModuleCallAreReportedNotFollowed) {
+    Bench bench{{"zanth_sticker"}};
+    bench.host.start();
+    std::size_t before = bench[0].calls.size();
+    bench[0].gauge->update();
+    bench[0].gauge->kill();
+    EXPECT_EQ(bench[0].calls.size(), before);
+    ASSERT_FALSE(bench.host.problems().empty());
+    EXPECT_NE(bench.host.problems()[0].find("outside any module call"), std::string::npos);
+    EXPECT_NE(bench.host.mouse(bench[0]), nullptr) << "the kill was not carried out";
+}
+
+}  // namespace

@@ -117,8 +117,10 @@ f64 ZANTH_CALL mach_hundredths_digit(ModuleVar* var) {
 // Above 320000 feet that would go below zero; the marker then stops at 0.
 u32 high_altitude_target(f64 feet) { return truncate_u32(320.0 - feet / 1000.0); }
 
-// The automatic marker speed for a flight phase; where no rule applies
-// (a negative flap value, values that are not numbers) it stays as it is.
+// The automatic marker speed for a flight phase; where no rule applies (a
+// negative flap value, a vertical speed or flap value that is not a number)
+// it stays as it is. A climb at an altitude that is not a number takes the
+// high-altitude target, which the defined truncation makes 0.
 u32 automatic_target(u32 target, f64 vs, f64 feet, f64 flaps) {
     if (vs >= 300.0) {  // climbing
         if (feet < 10000.0) return 245;

@@ -124,3 +124,43 @@ TEST(PanelLightingLifetime, KillLeavesTheBoundPointerAndUnloadingTheOwnerFirstIs
 }
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+// The lit overlay (bitmap 0x1003) of a module, or nullptr.
+ElementHeader* lit_overlay_of(const Module& m) {
+    for (ElementHeader* e : elements_of(m))
+        if (e->type == ElementType::static_image && e->bitmap_id == 0x1003) return e;
+    return nullptr;
+}
+
+// The whole panel follows the knob: every reader loaded beside the compass
+// and the overhead panel shows its lit overlay after one click and hides it
+// after the second.
+TEST(PanelLightingReaders, EveryLoadedReaderFollowsTheKnob) {
+    Bench bench{{"zanth_compass", "zanth_overhead", "zanth_engine", "zanth_asi"}};
+    Host& host = bench.host;
+    host.start();
+    host.frame();
+    Module& overhead = *host.find("zanth_overhead");
+    const std::vector<Module*> readers = {&overhead, host.find("zanth_engine"), host.find("zanth_asi")};
+    auto lit = [&](Module* m) {
+        ElementHeader* overlay = lit_overlay_of(*m);
+        EXPECT_NE(overlay, nullptr) << m->name;
+        return overlay != nullptr && !is_hidden(*overlay);
+    };
+    for (Module* m : readers) EXPECT_FALSE(lit(m)) << m->name;
+
+    host.click(overhead, 30, 25);
+    host.frame();
+    for (Module* m : readers) EXPECT_TRUE(lit(m)) << m->name << " after the first click";
+
+    host.click(overhead, 30, 25);
+    host.frame();
+    for (Module* m : readers) EXPECT_FALSE(lit(m)) << m->name << " after the second click";
+    EXPECT_TRUE(host.problems().empty());
+}
+
+}  // namespace

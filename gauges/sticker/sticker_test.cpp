@@ -78,6 +78,17 @@ TEST_F(Sticker, MouseListIsParentOneChildEndAndTerminator) {
     EXPECT_EQ(list[2].cursor, -1);
     EXPECT_EQ(list[3].kind, MouseKind::end_of_list);
     EXPECT_EQ(list[3].cursor, -1);
+    for (int row : {0, 2, 3}) {
+        SCOPED_TRACE(row);
+        const MouseRect& r = list[row];
+        EXPECT_EQ(r.box.x | r.box.y | r.box.width | r.box.height, 0);
+        EXPECT_EQ(r.help_id, 0u);
+        EXPECT_EQ(r.flags, 0u);
+        EXPECT_EQ(r.event_id, 0u);
+        EXPECT_EQ(r.function, nullptr);
+    }
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(list[row].spare, 0u);
+    EXPECT_EQ(list[1].help_id, 0u);
 }
 
 TEST_F(Sticker, EmptyBeforeAnyClick) {
