@@ -10,6 +10,9 @@ namespace art {
 
 namespace {
 
+// Opaque artwork that must not read as the see-through colour.
+constexpr std::uint32_t near_black_level = 8;
+
 constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t alpha) {
@@ -73,6 +76,45 @@ Image Canvas::image() const {
         }
     }
     return out;
+}
+
+void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t*)>& draw) {
+    const int w = canvas.width(), h = canvas.height();
+    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(layer);
+    cairo_set_antialias(cr, cairo_get_antialias(canvas.cr()));
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_get_font_options(canvas.cr(), options);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(layer);
+
+    cairo_surface_t* target = cairo_get_target(canvas.cr());
+    cairo_surface_flush(target);
+    const unsigned char* from = cairo_image_surface_get_data(layer);
+    unsigned char* to = cairo_image_surface_get_data(target);
+    const int from_stride = cairo_image_surface_get_stride(layer);
+    const int to_stride = cairo_image_surface_get_stride(target);
+    auto over = [](std::uint32_t premultiplied, std::uint32_t alpha, std::uint8_t back) {
+        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, premultiplied + (back * (255 - alpha) + 127) / 255));
+    };
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride);
+        auto* dst = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * to_stride);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t argb = src[x];
+            const std::uint32_t a = argb >> 24;
+            if (a == 0) continue;
+            std::uint32_t r = over(argb >> 16 & 0xFF, a, matte.r), g = over(argb >> 8 & 0xFF, a, matte.g),
+                          b = over(argb & 0xFF, a, matte.b);
+            if (r == 0 && g == 0 && b == 0) r = g = b = near_black_level;
+            dst[x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+    cairo_surface_destroy(layer);
 }
 
 void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }

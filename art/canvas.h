@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 
 #include "bmp.h"
@@ -64,6 +65,14 @@ private:
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };
+
+// Artwork for a colour-keyed bitmap that will be seen against a known
+// colour (a decal on the panel paint): `draw` paints on a clear layer, and
+// every pixel it touches is laid on the canvas opaque, its anti-aliased edge
+// blended over `matte` rather than over black, so that no dark fringe shows
+// round it. Pixels it leaves untouched keep the canvas' own colour, exact
+// black where the bitmap is see-through. Never yields exact black itself.
+void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t*)>& draw);
 
 void set_colour(cairo_t* cr, Rgb c);
 void fill_rect(Canvas& canvas, Rect r, Rgb c);

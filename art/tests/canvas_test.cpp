@@ -43,6 +43,36 @@ TEST(Canvas, UnpremultipliesPartlyTransparentPixels) {
     EXPECT_TRUE(near(image.at(2, 0), {240, 16, 8}, 10));  // 8-bit premultiplied at alpha 26
 }
 
+// A decal's edge is blended over the colour it will be seen against, so it
+// never darkens below the lighter of ink and matte; untouched pixels stay
+// see-through.
+TEST(Canvas, DrawOverMatteLeavesNoDarkFringe) {
+    const Rgb matte{88, 92, 96};
+    Canvas canvas(20, 20);
+    draw_over_matte(canvas, matte, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_arc(cr, 10, 10, 6.3, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);  // black ink stays opaque
+        cairo_rectangle(cr, 0, 0, 2, 2);
+        cairo_fill(cr);
+    });
+    const Image image = canvas.image();
+    EXPECT_EQ(image.at(19, 19), exact_black) << "untouched: see-through";
+    EXPECT_EQ(image.at(10, 10), (Rgb{255, 255, 255}));
+    EXPECT_NE(image.at(0, 0), exact_black) << "painted black must stay opaque";
+    int edge_pixels = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 2; x < 20; ++x) {
+            const Rgb c = image.at(x, y);
+            if (c == exact_black) continue;
+            EXPECT_GE(c.r, matte.r) << x << "," << y;
+            EXPECT_GE(c.b, matte.b) << x << "," << y;
+            if (c != Rgb{255, 255, 255}) ++edge_pixels;
+        }
+    EXPECT_GT(edge_pixels, 10) << "the edge is anti-aliased";
+}
+
 TEST(Canvas, GeometryMeasuresClockwiseFromUp) {
     const Point c{100, 100};
     struct Case {

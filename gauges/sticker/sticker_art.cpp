@@ -1,10 +1,12 @@
 // Placard sticker artwork: an empty black background and two decals, both
-// drawn on exact black, which the icons' flags make transparent.
+// on exact black, which the icons' flags make transparent. The decals' edges
+// are blended over the panel paint they are stuck on, not over black.
 #include <cairo.h>
 
 #include <cmath>
 
 #include "generator.h"
+#include "theme.h"
 #include "sticker.h"
 
 namespace {
@@ -17,8 +19,7 @@ void draw_background(art::Canvas&) {}
 void set_rgb(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
 
 // Decal A: a red roundel with a white swept wing over a red-and-white name.
-void draw_decal_a(art::Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
+void paint_decal_a(cairo_t* cr) {
     const double cx = 22.0, cy = 29.5;
 
     set_rgb(cr, 196, 24, 32);
@@ -53,8 +54,7 @@ void draw_decal_a(art::Canvas& canvas) {
 }
 
 // Decal B: a name in flame colours, yellow at the top running to red.
-void draw_decal_b(art::Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
+void paint_decal_b(cairo_t* cr) {
     cairo_pattern_t* flame = cairo_pattern_create_linear(0, 12, 0, 48);
     cairo_pattern_add_color_stop_rgb(flame, 0.0, 1.0, 0.93, 0.25);
     cairo_pattern_add_color_stop_rgb(flame, 0.5, 1.0, 0.55, 0.08);
@@ -87,6 +87,11 @@ void draw_decal_b(art::Canvas& canvas) {
     cairo_fill(cr);
     cairo_pattern_destroy(flame);
 }
+
+const art::Rgb panel_paint = art::theme(art::Lighting::day).panel;
+
+void draw_decal_a(art::Canvas& canvas) { art::draw_over_matte(canvas, panel_paint, paint_decal_a); }
+void draw_decal_b(art::Canvas& canvas) { art::draw_over_matte(canvas, panel_paint, paint_decal_b); }
 
 }  // namespace
 
