@@ -113,6 +113,21 @@ TEST_F(Sticker, ClicksCycleEmptyDecalADecalBEmpty) {
     }
 }
 
+// The click sends its event before it advances the state: an update run
+// while the event is being sent still shows the look before the click.
+TEST_F(Sticker, ClickSendsItsEventBeforeAdvancing) {
+    host.frame();
+    std::vector<std::pair<bool, bool>> seen_during_event;
+    host.answer(click_event, [&](Host& h, u32) {
+        h.update(m);
+        seen_during_event.push_back(shown());
+    });
+    host.click(m, 50, 30);
+    host.click(m, 50, 30);
+    const std::vector<std::pair<bool, bool>> before_each_click = {{false, false}, {true, false}};
+    EXPECT_EQ(seen_during_event, before_each_click);
+}
+
 TEST_F(Sticker, ClickBoxEdges) {
     struct Case {
         int x, y;
