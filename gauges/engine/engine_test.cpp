@@ -246,7 +246,11 @@ TEST_F(EngineCluster, NeedleCallbacksOnEdgeCases) {
         double tolerance = 0;  // 0: exactly
     } cases[] = {
         {epr, 10281, 1.05},  {epr, 18989, 2.4},  {epr, 9000, 1.0},   {epr, 0, 1.0},
-        {epr, 14000, 1.6482059, 1e-7},            {epr, 18674, 2.4, 0.0001},
+        {epr, 14000, 1.6482059, 1e-7},            {epr, 18674, 2.4},
+        // The rest and the stop: 9970 is still held at 1.0, 9971 moves; 18673
+        // is still below the stop, 18674 is held at 2.4.
+        {epr, 9970, 1.0},    {epr, 9971, 1.0001361049, 1e-9},
+        {epr, 18673, 2.3998638951, 1e-9},
         {epr, inf, 2.4},     {epr, -inf, 1.0},   {epr, 1e300, 2.4},  {epr, -1e300, 1.0}, {epr, nan, nan},
 
         {n1, 16384, 15604.76, 0.005},            {n1, 17259, 17315.0}, {n1, -16384, 15604.76, 0.005},
