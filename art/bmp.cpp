@@ -226,6 +226,12 @@ std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t si
 
 // ---- Files --------------------------------------------------------------------
 
+std::string bitmap_file_name(std::uint32_t id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%x.bmp", static_cast<unsigned>(id));
+    return name;
+}
+
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;

@@ -68,6 +68,10 @@ struct DecodedBitmap {
 // bytes, gives nullopt.
 std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t size);
 
+// The file a module's bitmap is kept in, by its resource id in lowercase
+// hex: "1000.bmp" for 0x1000, "110c.bmp" for 0x110C.
+std::string bitmap_file_name(std::uint32_t id);
+
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path);
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

@@ -13,23 +13,11 @@ namespace {
 // Opaque artwork that must not read as the see-through colour.
 constexpr std::uint32_t near_black_level = 8;
 
-constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
 std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t alpha) {
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha));
 }
 
 }  // namespace
-
-Point on_dial(Point centre, double radius, double angle_deg) {
-    const double a = radians(angle_deg);
-    return {centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
-}
-
-double direction_deg(Point from, Point to) {
-    const double a = std::atan2(to.x - from.x, from.y - to.y) * 180.0 / std::numbers::pi;
-    return a < 0 ? a + 360.0 : a;
-}
 
 Canvas::Canvas(int width, int height, Rgb fill) : width_(width), height_(height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("canvas without pixels");

@@ -1,7 +1,5 @@
-// The drawing surface of one bitmap, and the geometry the artwork is laid
-// out in. Coordinates are pixels from the top-left corner; the centre of
-// pixel (x, y) is (x + 0.5, y + 0.5). Angles are degrees clockwise from
-// straight up, as needle tables measure them.
+// The drawing surface of one bitmap; the geometry it is laid out in is
+// geometry.h's.
 #pragma once
 
 #include <cairo.h>
@@ -10,29 +8,9 @@
 #include <string>
 
 #include "bmp.h"
+#include "geometry.h"
 
 namespace art {
-
-struct Point {
-    double x = 0, y = 0;
-};
-
-struct Rect {
-    double x = 0, y = 0, w = 0, h = 0;
-    Point centre() const { return {x + w / 2, y + h / 2}; }
-    double right() const { return x + w; }
-    double bottom() const { return y + h; }
-    Rect inset(double d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
-};
-
-inline Point pixel_centre(int x, int y) { return {x + 0.5, y + 0.5}; }
-
-// The point at `radius` from `centre` in direction `angle_deg`.
-Point on_dial(Point centre, double radius, double angle_deg);
-
-// Direction from `from` to `to`, 0 to 360: the angle a needle pivoted at
-// `from` has when its tip points at `to`.
-double direction_deg(Point from, Point to);
 
 // An opaque, anti-aliased surface of exactly width x height pixels, filled
 // with `fill` (exact black, the transparent colour, unless told otherwise).

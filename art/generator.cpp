@@ -192,12 +192,6 @@ void remove_stale(const ModuleArt& module, const fs::path& dir) {
 
 }  // namespace
 
-std::string bitmap_file_name(std::uint32_t id) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%x.bmp", static_cast<unsigned>(id));
-    return name;
-}
-
 int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
     Report report(module.name);
     const std::optional<Options> options = parse_options(argc, argv, report);

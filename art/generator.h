@@ -36,9 +36,6 @@ struct ModuleArt {
     std::size_t count;
 };
 
-// "1000.bmp" for 0x1000.
-std::string bitmap_file_name(std::uint32_t id);
-
 // The generator's command line:
 //   artgen_<module> OUTDIR [--override-dir DIR] [--png DIR] [--rc FILE]
 // For each bitmap, DIR/<id>.bmp in the override directory, if present,

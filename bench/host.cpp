@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -114,12 +113,6 @@ std::vector<void*> make_service_table() {
     return table;
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string hex_id(u32 id) {
     char text[16];
     std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(id));
@@ -142,7 +135,7 @@ const art::DecodedBitmap* Module::bitmap(u32 id) {
         if (library && library->has_resources())
             data = library->bitmap_resource(id);
         else
-            data = read_file(bitmap_dir + "/" + hex_id(id) + ".bmp");
+            data = art::read_file(bitmap_dir + "/" + art::bitmap_file_name(id));
         std::optional<art::DecodedBitmap> decoded;
         if (data) decoded = art::decode_bmp(data->data(), data->size());
         found = bitmap_cache.emplace(id, std::move(decoded)).first;

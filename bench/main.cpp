@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
             if (m == nullptr) usage(("no module " + gauge + " loaded").c_str());
             Picture picture = render(host, *m, {.night = night, .scale = scale});
             report(picture);
-            if (!write_png(picture.image, png)) throw std::runtime_error("cannot write " + png);
+            if (!art::write_png(picture.image, png)) throw std::runtime_error("cannot write " + png);
         }
         if (!sheet.empty()) {
             std::vector<SheetEntry> entries;
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
             host.frame();
             for (std::size_t i = 0; i < entries.size(); ++i)
                 entries[i].night = render(host, *host.modules()[i], {.night = true, .scale = scale}).image;
-            if (!write_png(contact_sheet(entries), sheet)) throw std::runtime_error("cannot write " + sheet);
+            if (!art::write_png(contact_sheet(entries), sheet)) throw std::runtime_error("cannot write " + sheet);
         }
 #endif
     } catch (const std::exception& error) {

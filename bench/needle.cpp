@@ -1,25 +1,15 @@
 #include "needle.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "geometry.h"
 
 namespace bench {
 
-double direction_deg(zanth::Point pivot, zanth::Point target) {
-    // y grows downward: straight up is -y, clockwise turns toward +x.
-    const double dx = target.x - pivot.x;
-    const double dy = target.y - pivot.y;
-    double angle = std::atan2(dx, -dy) * 180.0 / std::numbers::pi;
-    if (angle < 0.0) angle += 360.0;
-    return angle;
-}
-
 namespace {
 
-double clockwise_turn(double from, double to) {
-    double turn = std::fmod(to - from, 360.0);
-    if (turn < 0.0) turn += 360.0;
-    return turn;
+double direction_deg(zanth::Point pivot, zanth::Point target) {
+    return art::direction_deg({double(pivot.x), double(pivot.y)}, {double(target.x), double(target.y)});
 }
 
 }  // namespace
@@ -41,7 +31,7 @@ double needle_angle(const zanth::Needle& needle, double value) {
     for (zanth::u32 i = 0; i + 1 < count; ++i) {
         const zanth::NonlinearityEntry& from = table[i];
         const zanth::NonlinearityEntry& to = table[i + 1];
-        const double turn = clockwise_turn(direction_deg(pivot, from.point), direction_deg(pivot, to.point));
+        const double turn = art::clockwise_turn(direction_deg(pivot, from.point), direction_deg(pivot, to.point));
         if (before(value, to.value) && to.value != from.value)
             return angle + turn * (value - from.value) / (to.value - from.value);
         angle += turn;

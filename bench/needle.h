@@ -15,9 +15,6 @@
 
 namespace bench {
 
-// Direction from `pivot` to `target`, clockwise from straight up, 0 to 360.
-double direction_deg(zanth::Point pivot, zanth::Point target);
-
 // The needle's angle for `value`. With a table: between entries i and i + 1
 // the needle turns clockwise by (angle(i + 1) - angle(i)) mod 360, linearly
 // in the value; beyond the first or last value it stays at that entry; the

@@ -131,19 +131,6 @@ art::Image image_of(cairo_surface_t* surface) {
     return image;
 }
 
-SurfacePtr surface_of(const art::Image& image) {
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height));
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < image.width; ++x) row[x] = argb(image.at(x, y));
-    }
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
-
 // ---- Fonts ------------------------------------------------------------------
 
 struct FontRequest {
@@ -474,7 +461,7 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
         double px = cell.x;
         for (const art::Image* picture : {&cell.entry->day, &cell.entry->night}) {
             if (picture->width > 0 && picture->height > 0) {
-                SurfacePtr s = surface_of(*picture);
+                SurfacePtr s = surface_of(*picture, false, false);
                 cairo_set_source_surface(cr, s.get(), px, cell.y + label_height);
                 cairo_paint(cr);
             }
@@ -483,12 +470,6 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
     }
     owner.reset();
     return image_of(surface.get());
-}
-
-bool write_png(const art::Image& image, const std::string& path) {
-    if (image.width <= 0 || image.height <= 0) return false;
-    SurfacePtr surface = surface_of(image);
-    return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace bench

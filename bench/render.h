@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bmp.h"
+#include "canvas.h"  // art::write_png
 #include "host.h"
 
 namespace bench {
@@ -54,6 +55,5 @@ struct SheetEntry {
 };
 art::Image contact_sheet(const std::vector<SheetEntry>& entries);
 
-bool write_png(const art::Image& image, const std::string& path);
 
 }  // namespace bench

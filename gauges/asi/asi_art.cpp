@@ -49,7 +49,7 @@ double scale_angle(double knots) {
         const ScaleMark& to = scale_s[i + 1];
         if (knots > to.knots) continue;
         const double a = art::direction_deg(centre, at(from.point));
-        const double turn = std::fmod(art::direction_deg(centre, at(to.point)) - a + 360.0, 360.0);
+        const double turn = art::clockwise_turn(a, art::direction_deg(centre, at(to.point)));
         return a + turn * (knots - from.knots) / (to.knots - from.knots);
     }
     return art::direction_deg(centre, at(scale_s[scale_entry_count - 1].point));

@@ -39,7 +39,7 @@ double direction_for(const CalibrationRow* rows, std::size_t count, Engine engin
     while (i + 2 < count && value > rows[i + 1].value) ++i;
     const double from = art::direction_deg(pivot, centre_of(rows[i].point[engine]));
     const double to = art::direction_deg(pivot, centre_of(rows[i + 1].point[engine]));
-    const double turn = std::fmod(to - from + 360.0, 360.0);
+    const double turn = art::clockwise_turn(from, to);
     const double fraction = (value - rows[i].value) / (rows[i + 1].value - rows[i].value);
     return from + turn * fraction;
 }
