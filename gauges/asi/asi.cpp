@@ -43,27 +43,11 @@ extern Icon mach_shutter_lit, manual_flag_lit;
 extern Needle maximum_speed_pointer_lit, airspeed_pointer_lit;
 
 // What the lights switch; the shutter and the flag follow rules of their own.
-ElementHeader* const normal_set[] = {
-    &knots_units_drum.header,
-    &knots_tens_drum.header,
-    &knots_hundreds_drum.header,
-    &speed_marker.header,
-    &mach_hundredths_drum.header,
-    &mach_tenths_drum.header,
-    &maximum_speed_pointer.header,
-    &airspeed_pointer.header,
-};
-ElementHeader* const lit_set[] = {
-    &lit_face.header,
-    &knots_units_drum_lit.header,
-    &knots_tens_drum_lit.header,
-    &knots_hundreds_drum_lit.header,
-    &speed_marker_lit.header,
-    &mach_hundredths_drum_lit.header,
-    &mach_tenths_drum_lit.header,
-    &maximum_speed_pointer_lit.header,
-    &airspeed_pointer_lit.header,
-};
+constexpr auto& normal_set = group<knots_units_drum, knots_tens_drum, knots_hundreds_drum, speed_marker,
+                                   mach_hundredths_drum, mach_tenths_drum, maximum_speed_pointer, airspeed_pointer>;
+constexpr auto& lit_set = group<lit_face, knots_units_drum_lit, knots_tens_drum_lit, knots_hundreds_drum_lit,
+                                speed_marker_lit, mach_hundredths_drum_lit, mach_tenths_drum_lit,
+                                maximum_speed_pointer_lit, airspeed_pointer_lit>;
 
 extern MouseRect mouse_list[6];
 
@@ -175,12 +159,6 @@ u32 ZANTH_CALL marker_automatic_mode(u32, u32) {
 
 // ---- Routines --------------------------------------------------------------
 
-// An element that only the active set shows, and only while `shown`.
-void show_in_active_set(bool lit, bool shown, ElementHeader& normal, ElementHeader& lit_copy) {
-    set_hidden(normal, !shown || lit);
-    set_hidden(lit_copy, !shown || !lit);
-}
-
 void ZANTH_CALL asi_install(u32 resource) {
     host::install_element_list(root_element, resource);
     host::bind_module_variable(&mach);
@@ -214,197 +192,91 @@ void ZANTH_CALL asi_kill() {
     host::kill_element_list(root_element);
 }
 
-// ---- Record shapes -----------------------------------------------------------
+// ---- Rows, as the element table gives them -----------------------------------
 
 constinit const FailureRecord failures[] = {
     {.key = 6, .action = 3},
     {.key = 3, .action = 1},
-    {.key = 0, .action = 0},
+    end_of_failures,
 };
 
-constexpr u32 lit_flag = flag_bright;
-
-constexpr MovingAxis still_axis = {.source = {.token = 0}, .callback = nullptr, .range_start = 0.0, .range_end = 0.0};
-
-constexpr MovingImage drum(const Drum& d, u32 flags, ElementCallback digit) {
-    return {
-        .header = {.type = ElementType::moving_image,
-                   .bitmap_id = d.strip,
-                   .position = d.position,
-                   .owner = &gauge_header,
-                   .failures = failures,
-                   .image_flags = flags},
-        .x = still_axis,
-        .y = {.source = {.token = d.token}, .callback = digit, .range_start = d.range_start, .range_end = d.range_end},
-    };
+// A drum moves on y only; its window is its strip's bitmap + 3.
+constexpr MovingImageRow drum_row(const Drum& d, ElementCallback digit) {
+    return {.bitmap = d.strip,
+            .at = d.position,
+            .flags = 0x2,
+            .failures = failures,
+            .y = {.token = d.token, .callback = digit, .start = d.range_start, .end = d.range_end}};
 }
 
-constexpr Needle pointer(const Pointer& p, u32 flags, u32 token, ElementCallback value) {
-    return {
-        .header = {.type = ElementType::needle,
-                   .bitmap_id = p.bitmap,
-                   .position = dial_centre,
-                   .pivot = p.pivot,
-                   .owner = &gauge_header,
-                   .failures = failures,
-                   .image_flags = flags},
-        .source = {.token = token},
-        .callback = value,
-        .tip = p.tip,
-        .table = nullptr,
-        .entry_count = scale_entry_count,
-        .max_turn = p.max_turn,
-    };
+// Every needle turns about the dial centre on the airspeed scale.
+constexpr NeedleRow pointer_row(const NeedleShape& shape, u32 flags, u32 token, ElementCallback value,
+                                s32 max_turn) {
+    return {.shape = shape,
+            .at = dial_centre,
+            .flags = flags,
+            .failures = failures,
+            .token = token,
+            .callback = value,
+            .max_turn = max_turn,
+            .table = airspeed_scale};
 }
 
-constexpr Icon single_image(s32 bitmap, Point at, u32 flags) {
-    return {
-        .header = {.type = ElementType::icon, .bitmap_id = bitmap, .position = at, .owner = &gauge_header, .image_flags = flags},
-        .source = {.token = 0},
-        .callback = nullptr,
-        .image_count = 1,
-    };
+constexpr IconRow single_image_row(s32 bitmap, Point at) {
+    return {.images = 1, .bitmap = bitmap, .at = at, .flags = 0x2};
 }
 
-// Table S, once for each needle: the host keeps its angles in the entries.
-struct Scale {
-    NonlinearityEntry entries[scale_entry_count];
-};
-
-constexpr Scale scale_copy() {
-    Scale scale{};
-    for (u32 i = 0; i < scale_entry_count; ++i) scale.entries[i] = {.point = scale_s[i].point, .value = scale_s[i].knots};
-    return scale;
-}
-
-// ---- Element rows, as the element table gives them ----------------------------
-
-constexpr MovingImage knots_units_row = drum(knots_units, 0x2, knots_units_digit);
-constexpr MovingImage knots_tens_row = drum(knots_tens, 0x2, knots_tens_digit);
-constexpr MovingImage knots_hundreds_row = drum(knots_hundreds, 0x2, knots_hundreds_digit);
-constexpr Needle speed_marker_row = pointer(speed_marker_geometry, 0x3, 0, speed_marker_speed);
-constexpr MovingImage mach_hundredths_row = drum(mach_hundredths, 0x2, mach_hundredths_digit);
-constexpr MovingImage mach_tenths_row = drum(mach_tenths, 0x2, mach_tenths_digit);
-constexpr Icon mach_shutter_row = single_image(bitmap_mach_shutter, mach_shutter_at, 0x2);
-constexpr Icon manual_flag_row = single_image(bitmap_manual_flag, manual_flag_at, 0x2);
-constexpr Needle maximum_speed_row = pointer(maximum_speed_geometry, 0x2, token_maximum_speed, maximum_speed);
-constexpr Needle airspeed_row = pointer(airspeed_geometry, 0x3, token_airspeed, airspeed);
-
-// A row placed in the chain; its lit copy adds the bright bit.
-template <class Element>
-constexpr Element in_chain(Element element, ElementHeader** next) {
-    element.header.children = next;
-    return element;
-}
-
-template <class Element>
-constexpr Element lit_copy(Element element, ElementHeader** next) {
-    element.header.image_flags |= lit_flag;
-    element.header.children = next;
-    return element;
-}
-
-constexpr Needle on_scale(Needle needle, NonlinearityEntry* scale) {
-    needle.table = scale;
-    return needle;
-}
+constexpr MovingImageRow knots_units_row = drum_row(knots_units, knots_units_digit);
+constexpr MovingImageRow knots_tens_row = drum_row(knots_tens, knots_tens_digit);
+constexpr MovingImageRow knots_hundreds_row = drum_row(knots_hundreds, knots_hundreds_digit);
+constexpr NeedleRow speed_marker_row =
+    pointer_row(speed_marker_geometry, 0x3, 0, speed_marker_speed, speed_marker_max_turn);
+constexpr MovingImageRow mach_hundredths_row = drum_row(mach_hundredths, mach_hundredths_digit);
+constexpr MovingImageRow mach_tenths_row = drum_row(mach_tenths, mach_tenths_digit);
+constexpr IconRow mach_shutter_row = single_image_row(bitmap_mach_shutter, mach_shutter_at);
+constexpr IconRow manual_flag_row = single_image_row(bitmap_manual_flag, manual_flag_at);
+constexpr NeedleRow maximum_speed_row =
+    pointer_row(maximum_speed_geometry, 0x2, token_maximum_speed, maximum_speed, maximum_speed_max_turn);
+constexpr NeedleRow airspeed_row = pointer_row(airspeed_geometry, 0x3, token_airspeed, airspeed, airspeed_max_turn);
 
 }  // namespace
 
-// ---- Records ---------------------------------------------------------------
+// ---- Records: one chain, in the order of the element table ---------------------
 
 namespace asi {
 
-constinit Scale speed_marker_scale = scale_copy();
-constinit Scale maximum_speed_scale = scale_copy();
-constinit Scale airspeed_scale = scale_copy();
-constinit Scale speed_marker_lit_scale = scale_copy();
-constinit Scale maximum_speed_lit_scale = scale_copy();
-constinit Scale airspeed_lit_scale = scale_copy();
+constinit StaticImage background = background_image(0x1, children<knots_units_drum>);
+constinit MovingImage knots_units_drum = element<knots_units_row>(children<knots_tens_drum>);
+constinit MovingImage knots_tens_drum = element<knots_tens_row>(children<knots_hundreds_drum>);
+constinit MovingImage knots_hundreds_drum = element<knots_hundreds_row>(children<speed_marker>);
+constinit Needle speed_marker = element<speed_marker_row>(children<mach_hundredths_drum>);
+constinit MovingImage mach_hundredths_drum = element<mach_hundredths_row>(children<mach_tenths_drum>);
+constinit MovingImage mach_tenths_drum = element<mach_tenths_row>(children<mach_shutter>);
+constinit Icon mach_shutter = element<mach_shutter_row>(children<manual_flag>);
+constinit Icon manual_flag = element<manual_flag_row>(children<maximum_speed_pointer>);
+constinit Needle maximum_speed_pointer = element<maximum_speed_row>(children<airspeed_pointer>);
+constinit Needle airspeed_pointer = element<airspeed_row>(children<lit_face>);
 
-// The elements form one chain: each one's only child is the next one, so the
-// chain is the drawing order.
-constinit ElementHeader* after_background[] = {&knots_units_drum.header, nullptr};
-constinit ElementHeader* after_knots_units[] = {&knots_tens_drum.header, nullptr};
-constinit ElementHeader* after_knots_tens[] = {&knots_hundreds_drum.header, nullptr};
-constinit ElementHeader* after_knots_hundreds[] = {&speed_marker.header, nullptr};
-constinit ElementHeader* after_speed_marker[] = {&mach_hundredths_drum.header, nullptr};
-constinit ElementHeader* after_mach_hundredths[] = {&mach_tenths_drum.header, nullptr};
-constinit ElementHeader* after_mach_tenths[] = {&mach_shutter.header, nullptr};
-constinit ElementHeader* after_mach_shutter[] = {&manual_flag.header, nullptr};
-constinit ElementHeader* after_manual_flag[] = {&maximum_speed_pointer.header, nullptr};
-constinit ElementHeader* after_maximum_speed[] = {&airspeed_pointer.header, nullptr};
-constinit ElementHeader* after_airspeed[] = {&lit_face.header, nullptr};
-constinit ElementHeader* after_lit_face[] = {&knots_units_drum_lit.header, nullptr};
-constinit ElementHeader* after_knots_units_lit[] = {&knots_tens_drum_lit.header, nullptr};
-constinit ElementHeader* after_knots_tens_lit[] = {&knots_hundreds_drum_lit.header, nullptr};
-constinit ElementHeader* after_knots_hundreds_lit[] = {&speed_marker_lit.header, nullptr};
-constinit ElementHeader* after_speed_marker_lit[] = {&mach_hundredths_drum_lit.header, nullptr};
-constinit ElementHeader* after_mach_hundredths_lit[] = {&mach_tenths_drum_lit.header, nullptr};
-constinit ElementHeader* after_mach_tenths_lit[] = {&mach_shutter_lit.header, nullptr};
-constinit ElementHeader* after_mach_shutter_lit[] = {&manual_flag_lit.header, nullptr};
-constinit ElementHeader* after_manual_flag_lit[] = {&maximum_speed_pointer_lit.header, nullptr};
-constinit ElementHeader* after_maximum_speed_lit[] = {&airspeed_pointer_lit.header, nullptr};
+// The lit set: the lit face, then a lit copy of every element above, whose
+// callback is the copied element's.
+constinit StaticImage lit_face = lit_overlay_image(lit_face_at, children<knots_units_drum_lit>);
+constinit MovingImage knots_units_drum_lit = lit_copy<knots_units_row>(children<knots_tens_drum_lit>);
+constinit MovingImage knots_tens_drum_lit = lit_copy<knots_tens_row>(children<knots_hundreds_drum_lit>);
+constinit MovingImage knots_hundreds_drum_lit = lit_copy<knots_hundreds_row>(children<speed_marker_lit>);
+constinit Needle speed_marker_lit = lit_copy<speed_marker_row>(children<mach_hundredths_drum_lit>);
+constinit MovingImage mach_hundredths_drum_lit = lit_copy<mach_hundredths_row>(children<mach_tenths_drum_lit>);
+constinit MovingImage mach_tenths_drum_lit = lit_copy<mach_tenths_row>(children<mach_shutter_lit>);
+constinit Icon mach_shutter_lit = lit_copy<mach_shutter_row>(children<manual_flag_lit>);
+constinit Icon manual_flag_lit = lit_copy<manual_flag_row>(children<maximum_speed_pointer_lit>);
+constinit Needle maximum_speed_pointer_lit = lit_copy<maximum_speed_row>(children<airspeed_pointer_lit>);
+constinit Needle airspeed_pointer_lit = lit_copy<airspeed_row>();
 
-constinit StaticImage background = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_background,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = after_background,
-               .failures = nullptr,
-               .image_flags = 0x1},
-};
-constinit MovingImage knots_units_drum = in_chain(knots_units_row, after_knots_units);
-constinit MovingImage knots_tens_drum = in_chain(knots_tens_row, after_knots_tens);
-constinit MovingImage knots_hundreds_drum = in_chain(knots_hundreds_row, after_knots_hundreds);
-constinit Needle speed_marker = in_chain(on_scale(speed_marker_row, speed_marker_scale.entries), after_speed_marker);
-constinit MovingImage mach_hundredths_drum = in_chain(mach_hundredths_row, after_mach_hundredths);
-constinit MovingImage mach_tenths_drum = in_chain(mach_tenths_row, after_mach_tenths);
-constinit Icon mach_shutter = in_chain(mach_shutter_row, after_mach_shutter);
-constinit Icon manual_flag = in_chain(manual_flag_row, after_manual_flag);
-constinit Needle maximum_speed_pointer =
-    in_chain(on_scale(maximum_speed_row, maximum_speed_scale.entries), after_maximum_speed);
-constinit Needle airspeed_pointer = in_chain(on_scale(airspeed_row, airspeed_scale.entries), after_airspeed);
-constinit StaticImage lit_face = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_lit_face,
-               .position = lit_face_at,
-               .owner = &gauge_header,
-               .children = after_lit_face,
-               .failures = nullptr,
-               .image_flags = 0x7},
-};
-constinit MovingImage knots_units_drum_lit = lit_copy(knots_units_row, after_knots_units_lit);
-constinit MovingImage knots_tens_drum_lit = lit_copy(knots_tens_row, after_knots_tens_lit);
-constinit MovingImage knots_hundreds_drum_lit = lit_copy(knots_hundreds_row, after_knots_hundreds_lit);
-constinit Needle speed_marker_lit =
-    lit_copy(on_scale(speed_marker_row, speed_marker_lit_scale.entries), after_speed_marker_lit);
-constinit MovingImage mach_hundredths_drum_lit = lit_copy(mach_hundredths_row, after_mach_hundredths_lit);
-constinit MovingImage mach_tenths_drum_lit = lit_copy(mach_tenths_row, after_mach_tenths_lit);
-constinit Icon mach_shutter_lit = lit_copy(mach_shutter_row, after_mach_shutter_lit);
-constinit Icon manual_flag_lit = lit_copy(manual_flag_row, after_manual_flag_lit);
-constinit Needle maximum_speed_pointer_lit =
-    lit_copy(on_scale(maximum_speed_row, maximum_speed_lit_scale.entries), after_maximum_speed_lit);
-constinit Needle airspeed_pointer_lit = lit_copy(on_scale(airspeed_row, airspeed_lit_scale.entries), nullptr);
-
+// The marker knob: turn down, hand back to the automatic logic, turn up.
 constinit MouseRect mouse_list[6] = {
     mouse_parent(),
-    {.kind = MouseKind::child,
-     .box = knob_decrease_box,
-     .cursor = cursor_decrease,
-     .flags = mouse_click_step,
-     .function = marker_decrease},
-    {.kind = MouseKind::child,
-     .box = knob_automatic_box,
-     .cursor = cursor_click,
-     .flags = mouse_click,
-     .function = marker_automatic_mode},
-    {.kind = MouseKind::child,
-     .box = knob_increase_box,
-     .cursor = cursor_increase,
-     .flags = mouse_click_step,
-     .function = marker_increase},
+    area({.box = knob_decrease_box, .cursor = cursor_decrease, .flags = mouse_click_step, .function = marker_decrease}),
+    area({.box = knob_automatic_box, .function = marker_automatic_mode}),
+    area({.box = knob_increase_box, .cursor = cursor_increase, .flags = mouse_click_step, .function = marker_increase}),
     mouse_end_of_parent,
     mouse_end_of_list,
 };

@@ -1,9 +1,12 @@
 // Airspeed indicator: the constants its records, artwork and tests share.
 #pragma once
 
-#include "gauge_records.h"
+#include "elements.h"
 
 namespace zanth::asi {
+
+using zanth::Graduation;
+using zanth::NeedleShape;
 
 // ---- Bitmaps ----------------------------------------------------------------
 
@@ -34,39 +37,33 @@ inline constexpr Size lit_face_size = {250, 251};
 // All three needles turn about the dial centre.
 inline constexpr Point dial_centre = {137, 134};
 
-// Table S: where the needles point for each graduation, value in knots.
-struct ScaleMark {
-    f64 knots;
-    Point point;
-};
-
-inline constexpr ScaleMark scale_s[] = {
+// The airspeed scale: where the needles point for each graduation, in knots.
+// Every needle of the dial reads it.
+inline constexpr Graduation airspeed_scale[] = {
     {60, {137, 9}},    {80, {200, 28}},   {100, {244, 73}}, {120, {259, 134}}, {140, {243, 193}},
     {160, {201, 239}}, {180, {166, 254}}, {200, {129, 257}}, {250, {43, 216}},  {300, {16, 166}},
     {350, {14, 107}},  {400, {39, 55}},   {450, {84, 21}},
 };
-inline constexpr u32 scale_entry_count = sizeof(scale_s) / sizeof(scale_s[0]);
+inline constexpr u32 scale_entry_count = sizeof(airspeed_scale) / sizeof(airspeed_scale[0]);
 static_assert(scale_entry_count == 13);
 
-inline constexpr f64 scale_lowest = scale_s[0].knots;
-inline constexpr f64 scale_highest = scale_s[scale_entry_count - 1].knots;
+inline constexpr f64 scale_lowest = airspeed_scale[0].value;
+inline constexpr f64 scale_highest = airspeed_scale[scale_entry_count - 1].value;
 
-struct Pointer {
-    s32 bitmap;
-    Size size;
-    Point pivot;  // in the bitmap; sits on the dial centre
-    Point tip;    // in the bitmap; turned toward the table's points
-    s32 max_turn;
-};
+// The needles' bitmaps and the points inside them. The speed marker's pivot
+// lies 100 pixels left of its bitmap, so the chevron rides on the rim between
+// radius 100 and 121.
+inline constexpr NeedleShape speed_marker_geometry = {
+    .bitmap = bitmap_speed_marker, .size = {22, 22}, .pivot = {-100, 10}, .tip = {21, 10}};
+inline constexpr NeedleShape maximum_speed_geometry = {
+    .bitmap = bitmap_maximum_speed_pointer, .size = {117, 13}, .pivot = {6, 6}, .tip = {116, 6}};
+inline constexpr NeedleShape airspeed_geometry = {
+    .bitmap = bitmap_airspeed_pointer, .size = {117, 13}, .pivot = {6, 6}, .tip = {116, 6}};
 
-// The speed marker's pivot lies 100 pixels left of its bitmap, so the chevron
-// rides on the rim between radius 100 and 121.
-inline constexpr Pointer speed_marker_geometry = {
-    .bitmap = bitmap_speed_marker, .size = {22, 22}, .pivot = {-100, 10}, .tip = {21, 10}, .max_turn = 1};
-inline constexpr Pointer maximum_speed_geometry = {
-    .bitmap = bitmap_maximum_speed_pointer, .size = {117, 13}, .pivot = {6, 6}, .tip = {116, 6}, .max_turn = 6};
-inline constexpr Pointer airspeed_geometry = {
-    .bitmap = bitmap_airspeed_pointer, .size = {117, 13}, .pivot = {6, 6}, .tip = {116, 6}, .max_turn = 7};
+// Degrees each needle turns at most in one update.
+inline constexpr s32 speed_marker_max_turn = 1;
+inline constexpr s32 maximum_speed_max_turn = 6;
+inline constexpr s32 airspeed_max_turn = 7;
 
 // ---- Counters ---------------------------------------------------------------
 

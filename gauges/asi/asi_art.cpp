@@ -43,21 +43,21 @@ constexpr art::Rgb flag_red = {224, 36, 28};
 // table S the needle turns clockwise from one point to the next, linearly in
 // the value.
 double scale_angle(double knots) {
-    if (knots <= scale_s[0].knots) return art::direction_deg(centre, at(scale_s[0].point));
+    if (knots <= airspeed_scale[0].value) return art::direction_deg(centre, at(airspeed_scale[0].point));
     for (zanth::u32 i = 0; i + 1 < scale_entry_count; ++i) {
-        const ScaleMark& from = scale_s[i];
-        const ScaleMark& to = scale_s[i + 1];
-        if (knots > to.knots) continue;
+        const Graduation& from = airspeed_scale[i];
+        const Graduation& to = airspeed_scale[i + 1];
+        if (knots > to.value) continue;
         const double a = art::direction_deg(centre, at(from.point));
         const double turn = art::clockwise_turn(a, art::direction_deg(centre, at(to.point)));
-        return a + turn * (knots - from.knots) / (to.knots - from.knots);
+        return a + turn * (knots - from.value) / (to.value - from.value);
     }
-    return art::direction_deg(centre, at(scale_s[scale_entry_count - 1].point));
+    return art::direction_deg(centre, at(airspeed_scale[scale_entry_count - 1].point));
 }
 
 bool is_graduation(int knots) {
-    for (const ScaleMark& mark : scale_s)
-        if (mark.knots == knots) return true;
+    for (const Graduation& mark : airspeed_scale)
+        if (mark.value == knots) return true;
     return false;
 }
 
@@ -71,9 +71,9 @@ void draw_scale(art::Canvas& canvas, const art::Theme& theme) {
         art::tick(canvas, centre, scale_angle(knots), style);
     }
     const art::Font numerals{art::Face::narrow_bold, 15};
-    for (const ScaleMark& mark : scale_s)
-        art::text_on_dial(canvas, numerals, theme.marking, centre, 85, scale_angle(mark.knots),
-                          std::to_string(static_cast<int>(mark.knots)));
+    for (const Graduation& mark : airspeed_scale)
+        art::text_on_dial(canvas, numerals, theme.marking, centre, 85, scale_angle(mark.value),
+                          std::to_string(static_cast<int>(mark.value)));
 }
 
 // ---- Counter windows ------------------------------------------------------------
@@ -215,8 +215,8 @@ void draw_mach_tenths_window(art::Canvas& c) { draw_window(c, mach_tenths); }
 
 // ---- Needles, shutter, flag -------------------------------------------------------
 
-art::Point pivot_of(const Pointer& p) { return at(p.pivot); }
-double length_of(const Pointer& p) { return p.tip.x - p.pivot.x; }
+art::Point pivot_of(const NeedleShape& p) { return at(p.pivot); }
+double length_of(const NeedleShape& p) { return p.tip.x - p.pivot.x; }
 
 void draw_airspeed_pointer(art::Canvas& canvas) {
     art::needle(canvas, pivot_of(airspeed_geometry),

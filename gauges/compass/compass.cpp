@@ -18,8 +18,8 @@ using namespace compass;
 
 namespace {
 
-ElementHeader* const normal_set[] = {&card.header};
-ElementHeader* const lit_set[] = {&card_lit.header};
+constexpr auto& normal_set = group<card>;
+constexpr auto& lit_set = group<card_lit>;
 
 // ---- Callbacks -------------------------------------------------------------
 
@@ -52,56 +52,28 @@ void ZANTH_CALL compass_kill() {
 
 constinit const FailureRecord failures[] = {
     {.key = failure_key_compass, .action = 1},
-    {.key = 0, .action = 0},
+    end_of_failures,
 };
+
+// The card scrolls along x only; its y axis runs from 0 to 0.
+constexpr MovingImageRow card_row = {
+    .bitmap = bitmap_card,
+    .at = {0, 0},
+    .flags = 0x3,
+    .failures = failures,
+    .x = {.token = token_heading, .callback = card_x, .start = card_range_start, .end = card_range_end},
+    .y = {.token = 0, .callback = card_y, .start = 0.0, .end = 0.0},
+};
+// The lit card has a pair of callbacks of its own.
+constexpr MovingImageRow card_lit_row = with_callbacks(card_row, card_lit_x, card_lit_y);
 
 }  // namespace
 
 namespace compass {
 
-constinit ElementHeader* background_children[] = {&card.header, nullptr};
-
-constinit StaticImage background = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_background,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = background_children,
-               .failures = nullptr,
-               .image_flags = 0x1},
-};
-
-constinit ElementHeader* card_children[] = {&card_lit.header, nullptr};
-
-constinit MovingImage card = {
-    .header = {.type = ElementType::moving_image,
-               .bitmap_id = bitmap_card,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = card_children,
-               .failures = failures,
-               .image_flags = 0x3},
-    .x = {.source = {.token = token_heading},
-          .callback = card_x,
-          .range_start = card_range_start,
-          .range_end = card_range_end},
-    .y = {.source = {.token = 0}, .callback = card_y, .range_start = 0.0, .range_end = 0.0},
-};
-
-constinit MovingImage card_lit = {
-    .header = {.type = ElementType::moving_image,
-               .bitmap_id = bitmap_card,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = nullptr,
-               .failures = failures,
-               .image_flags = 0x7},
-    .x = {.source = {.token = token_heading},
-          .callback = card_lit_x,
-          .range_start = card_range_start,
-          .range_end = card_range_end},
-    .y = {.source = {.token = 0}, .callback = card_lit_y, .range_start = 0.0, .range_end = 0.0},
-};
+constinit StaticImage background = background_image(0x1, children<card>);
+constinit MovingImage card = element<card_row>(children<card_lit>);
+constinit MovingImage card_lit = lit_copy<card_lit_row>();
 
 // No child area: the list only gives the compass its help text.
 constinit MouseRect mouse_list[] = {

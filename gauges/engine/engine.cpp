@@ -65,6 +65,20 @@ f64 ZANTH_CALL epr_readout_text_engine3(f64 raw) { return show_epr(epr_readout_e
 
 // ---- Routines --------------------------------------------------------------
 
+// Shown by day: the fifteen needles. By night: the lit overlay and the
+// fifteen lit needles.
+constexpr auto& normal_set = group<fuel_flow_needle_engine3, fuel_flow_needle_engine2, fuel_flow_needle_engine1,
+                                   n2_needle_engine3, n2_needle_engine2, n2_needle_engine1,
+                                   egt_needle_engine3, egt_needle_engine2, egt_needle_engine1,
+                                   n1_needle_engine3, n1_needle_engine2, n1_needle_engine1,
+                                   epr_needle_engine3, epr_needle_engine2, epr_needle_engine1>;
+constexpr auto& lit_set = group<lit_overlay,
+                                fuel_flow_needle_engine3_lit, fuel_flow_needle_engine2_lit, fuel_flow_needle_engine1_lit,
+                                n2_needle_engine3_lit, n2_needle_engine2_lit, n2_needle_engine1_lit,
+                                egt_needle_engine3_lit, egt_needle_engine2_lit, egt_needle_engine1_lit,
+                                n1_needle_engine3_lit, n1_needle_engine2_lit, n1_needle_engine1_lit,
+                                epr_needle_engine3_lit, epr_needle_engine2_lit, epr_needle_engine1_lit>;
+
 // A negative reverser value lights the engine's legend; 0 and above hide it.
 void show_reverser(ModuleVar& source, Icon& light) {
     host::refresh_module_variable(&source);
@@ -93,258 +107,132 @@ void ZANTH_CALL engine_update() {
 
 void ZANTH_CALL engine_kill() { host::kill_element_list(root_element); }
 
-// ---- Record helpers --------------------------------------------------------
-
-// The elements form one chain: each child list holds only the element drawn
-// next. One list per element, none shared.
-template <auto& next>
-constinit ElementHeader* then_draw[2] = {&next.header, nullptr};
+// ---- Records ---------------------------------------------------------------
 
 // The gauge's only failure list, shared by every needle and reverser light.
-constinit FailureRecord failure_list[] = {
+constinit const FailureRecord failures[] = {
     {.key = 2, .action = 1},
-    {.key = 0, .action = 0},
+    end_of_failures,
 };
 
-// A needle's calibration table by address and length.
-struct TableRef {
-    NonlinearityEntry* entries;
-    u32 count;
-
-    template <std::size_t N>
-    constexpr TableRef(CalibrationTable<N>& table) : entries(table.entries), count(N) {}
-};
-
-// One row of the element table for a needle; the shape gives its bitmap,
-// pivot and tip, every needle turns at most one degree per update.
-struct NeedleRow {
-    const NeedleShape& shape;
-    Point position;
-    u32 image_flags;
-    u32 token;
-    ElementCallback callback;
-    TableRef table;
-    ElementHeader** then;
-};
-
-constexpr Needle needle(const NeedleRow& row) {
-    return {
-        .header = {.type = ElementType::needle,
-                   .bitmap_id = row.shape.bitmap,
-                   .position = row.position,
-                   .pivot = row.shape.pivot,
-                   .owner = &gauge_header,
-                   .children = row.then,
-                   .failures = failure_list,
-                   .image_flags = row.image_flags},
-        .source = {.token = row.token},
-        .callback = row.callback,
-        .tip = row.shape.tip,
-        .table = row.table.entries,
-        .entry_count = row.table.count,
-        .max_turn = needle_max_turn,
-    };
+// One needle of a dial, as the element table and the needle geometry give it;
+// the same row makes its lit copy.
+template <auto& rows, Engine engine>
+constexpr NeedleRow dial_needle_row(const NeedleShape& shape, const Point (&position)[engine_count], u32 token,
+                                    ElementCallback callback) {
+    return {.shape = shape,
+            .at = position[engine],
+            .flags = 0x3,
+            .failures = failures,
+            .token = token,
+            .callback = callback,
+            .max_turn = needle_max_turn,
+            .table = graduations_of_dial<rows, engine>};
 }
 
-constexpr StringElement epr_readout(Point position, u32 token, StringCallback callback, ElementHeader** then) {
-    return {
-        .header = {.type = ElementType::string,
-                   .bitmap_id = -1,
-                   .position = position,
-                   .owner = &gauge_header,
-                   .children = then,
-                   .image_flags = 0x6},
-        .sources = {{.token = token}, {.token = 0}, {.token = 0}},
-        .callback = callback,
-        .box = epr_readout_box,
-        .text_colour = readout_text_colour,
-        .background_colour = readout_background_colour,
-        .highlight_colour = readout_highlight_colour,
-        .font_name = "Arial Bold",
-        .font_weight = 400,
-        .charset = 1,
-        .format_flags = 0x25,
-        .char_count = epr_readout_chars,
-    };
+constexpr NeedleRow fuel_flow_engine3 = dial_needle_row<fuel_flow_calibration, engine3>(
+    dial_needle, fuel_flow_position, tokens[engine3].fuel_flow, fuel_flow_needle_value);
+constexpr NeedleRow fuel_flow_engine2 = dial_needle_row<fuel_flow_calibration, engine2>(
+    dial_needle, fuel_flow_position, tokens[engine2].fuel_flow, fuel_flow_needle_value);
+constexpr NeedleRow fuel_flow_engine1 = dial_needle_row<fuel_flow_calibration, engine1>(
+    dial_needle, fuel_flow_position, tokens[engine1].fuel_flow, fuel_flow_needle_value);
+constexpr NeedleRow n2_engine3 =
+    dial_needle_row<n2_calibration, engine3>(dial_needle, n2_position, tokens[engine3].n2, n2_needle_value);
+constexpr NeedleRow n2_engine2 =
+    dial_needle_row<n2_calibration, engine2>(dial_needle, n2_position, tokens[engine2].n2, n2_needle_value);
+constexpr NeedleRow n2_engine1 =
+    dial_needle_row<n2_calibration, engine1>(dial_needle, n2_position, tokens[engine1].n2, n2_needle_value);
+constexpr NeedleRow egt_engine3 =
+    dial_needle_row<egt_calibration, engine3>(dial_needle, egt_position, tokens[engine3].egt, egt_needle_value);
+constexpr NeedleRow egt_engine2 =
+    dial_needle_row<egt_calibration, engine2>(dial_needle, egt_position, tokens[engine2].egt, egt_needle_value);
+constexpr NeedleRow egt_engine1 =
+    dial_needle_row<egt_calibration, engine1>(dial_needle, egt_position, tokens[engine1].egt, egt_needle_value);
+constexpr NeedleRow n1_engine3 =
+    dial_needle_row<n1_calibration, engine3>(dial_needle, n1_position, tokens[engine3].n1, n1_needle_value);
+constexpr NeedleRow n1_engine2 =
+    dial_needle_row<n1_calibration, engine2>(dial_needle, n1_position, tokens[engine2].n1, n1_needle_value);
+constexpr NeedleRow n1_engine1 =
+    dial_needle_row<n1_calibration, engine1>(dial_needle, n1_position, tokens[engine1].n1, n1_needle_value);
+constexpr NeedleRow epr_engine3 =
+    dial_needle_row<epr_calibration, engine3>(epr_needle, epr_position, tokens[engine3].epr, epr_needle_value);
+constexpr NeedleRow epr_engine2 =
+    dial_needle_row<epr_calibration, engine2>(epr_needle, epr_position, tokens[engine2].epr, epr_needle_value);
+constexpr NeedleRow epr_engine1 =
+    dial_needle_row<epr_calibration, engine1>(epr_needle, epr_position, tokens[engine1].epr, epr_needle_value);
+
+constexpr StringRow epr_readout_row(Engine engine, StringCallback callback) {
+    return {.at = epr_readout_position[engine],
+            .box = epr_readout_box,
+            .flags = 0x6,
+            .token = tokens[engine].epr,
+            .callback = callback,
+            .char_count = epr_readout_chars,
+            .text_colour = readout_text_colour,
+            .background_colour = readout_background_colour,
+            .font = "Arial Bold"};
 }
 
-constexpr Icon reverser_light(Point position, ElementHeader** then) {
-    return {
-        .header = {.type = ElementType::icon,
-                   .bitmap_id = bitmap_reverser_legend,
-                   .position = position,
-                   .owner = &gauge_header,
-                   .children = then,
-                   .failures = failure_list,
-                   .image_flags = 0x7},
-        .source = {.token = 0},
-        .callback = nullptr,
-        .image_count = 1,
-    };
+constexpr IconRow reverser_light_row(Engine engine) {
+    return {.images = 1,
+            .bitmap = bitmap_reverser_legend,
+            .at = reverser_light_position[engine],
+            .flags = 0x7,
+            .failures = failures};
 }
-
-// ---- Calibration tables: every needle its own, both sets from the same rows --
-
-constinit auto fuel_flow_table_engine3 = calibration_table(fuel_flow_calibration, engine3);
-constinit auto fuel_flow_table_engine2 = calibration_table(fuel_flow_calibration, engine2);
-constinit auto fuel_flow_table_engine1 = calibration_table(fuel_flow_calibration, engine1);
-constinit auto n2_table_engine3 = calibration_table(n2_calibration, engine3);
-constinit auto n2_table_engine2 = calibration_table(n2_calibration, engine2);
-constinit auto n2_table_engine1 = calibration_table(n2_calibration, engine1);
-constinit auto egt_table_engine3 = calibration_table(egt_calibration, engine3);
-constinit auto egt_table_engine2 = calibration_table(egt_calibration, engine2);
-constinit auto egt_table_engine1 = calibration_table(egt_calibration, engine1);
-constinit auto n1_table_engine3 = calibration_table(n1_calibration, engine3);
-constinit auto n1_table_engine2 = calibration_table(n1_calibration, engine2);
-constinit auto n1_table_engine1 = calibration_table(n1_calibration, engine1);
-constinit auto epr_table_engine3 = calibration_table(epr_calibration, engine3);
-constinit auto epr_table_engine2 = calibration_table(epr_calibration, engine2);
-constinit auto epr_table_engine1 = calibration_table(epr_calibration, engine1);
-
-constinit auto fuel_flow_table_engine3_lit = calibration_table(fuel_flow_calibration, engine3);
-constinit auto fuel_flow_table_engine2_lit = calibration_table(fuel_flow_calibration, engine2);
-constinit auto fuel_flow_table_engine1_lit = calibration_table(fuel_flow_calibration, engine1);
-constinit auto n2_table_engine3_lit = calibration_table(n2_calibration, engine3);
-constinit auto n2_table_engine2_lit = calibration_table(n2_calibration, engine2);
-constinit auto n2_table_engine1_lit = calibration_table(n2_calibration, engine1);
-constinit auto egt_table_engine3_lit = calibration_table(egt_calibration, engine3);
-constinit auto egt_table_engine2_lit = calibration_table(egt_calibration, engine2);
-constinit auto egt_table_engine1_lit = calibration_table(egt_calibration, engine1);
-constinit auto n1_table_engine3_lit = calibration_table(n1_calibration, engine3);
-constinit auto n1_table_engine2_lit = calibration_table(n1_calibration, engine2);
-constinit auto n1_table_engine1_lit = calibration_table(n1_calibration, engine1);
-constinit auto epr_table_engine3_lit = calibration_table(epr_calibration, engine3);
-constinit auto epr_table_engine2_lit = calibration_table(epr_calibration, engine2);
-constinit auto epr_table_engine1_lit = calibration_table(epr_calibration, engine1);
 
 }  // namespace
 
-// ---- Records, in drawing order ---------------------------------------------
+// ---- The element tree: one chain, in the order of the element table ---------
 
-constinit StaticImage background = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_background,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = then_draw<fuel_flow_needle_engine3>,
-               .image_flags = 0x0},
-};
+constinit StaticImage background = background_image(0x0, children<fuel_flow_needle_engine3>);
 
 // The normal set.
-constinit Needle fuel_flow_needle_engine3 = needle({.shape = dial_needle, .position = fuel_flow_position[engine3],
-    .image_flags = 0x3, .token = tokens[engine3].fuel_flow, .callback = fuel_flow_needle_value,
-    .table = fuel_flow_table_engine3, .then = then_draw<fuel_flow_needle_engine2>});
-constinit Needle fuel_flow_needle_engine2 = needle({.shape = dial_needle, .position = fuel_flow_position[engine2],
-    .image_flags = 0x3, .token = tokens[engine2].fuel_flow, .callback = fuel_flow_needle_value,
-    .table = fuel_flow_table_engine2, .then = then_draw<fuel_flow_needle_engine1>});
-constinit Needle fuel_flow_needle_engine1 = needle({.shape = dial_needle, .position = fuel_flow_position[engine1],
-    .image_flags = 0x3, .token = tokens[engine1].fuel_flow, .callback = fuel_flow_needle_value,
-    .table = fuel_flow_table_engine1, .then = then_draw<n2_needle_engine3>});
-constinit Needle n2_needle_engine3 = needle({.shape = dial_needle, .position = n2_position[engine3],
-    .image_flags = 0x3, .token = tokens[engine3].n2, .callback = n2_needle_value,
-    .table = n2_table_engine3, .then = then_draw<n2_needle_engine2>});
-constinit Needle n2_needle_engine2 = needle({.shape = dial_needle, .position = n2_position[engine2],
-    .image_flags = 0x3, .token = tokens[engine2].n2, .callback = n2_needle_value,
-    .table = n2_table_engine2, .then = then_draw<n2_needle_engine1>});
-constinit Needle n2_needle_engine1 = needle({.shape = dial_needle, .position = n2_position[engine1],
-    .image_flags = 0x3, .token = tokens[engine1].n2, .callback = n2_needle_value,
-    .table = n2_table_engine1, .then = then_draw<egt_needle_engine3>});
-constinit Needle egt_needle_engine3 = needle({.shape = dial_needle, .position = egt_position[engine3],
-    .image_flags = 0x3, .token = tokens[engine3].egt, .callback = egt_needle_value,
-    .table = egt_table_engine3, .then = then_draw<egt_needle_engine2>});
-constinit Needle egt_needle_engine2 = needle({.shape = dial_needle, .position = egt_position[engine2],
-    .image_flags = 0x3, .token = tokens[engine2].egt, .callback = egt_needle_value,
-    .table = egt_table_engine2, .then = then_draw<egt_needle_engine1>});
-constinit Needle egt_needle_engine1 = needle({.shape = dial_needle, .position = egt_position[engine1],
-    .image_flags = 0x3, .token = tokens[engine1].egt, .callback = egt_needle_value,
-    .table = egt_table_engine1, .then = then_draw<n1_needle_engine3>});
-constinit Needle n1_needle_engine3 = needle({.shape = dial_needle, .position = n1_position[engine3],
-    .image_flags = 0x3, .token = tokens[engine3].n1, .callback = n1_needle_value,
-    .table = n1_table_engine3, .then = then_draw<n1_needle_engine2>});
-constinit Needle n1_needle_engine2 = needle({.shape = dial_needle, .position = n1_position[engine2],
-    .image_flags = 0x3, .token = tokens[engine2].n1, .callback = n1_needle_value,
-    .table = n1_table_engine2, .then = then_draw<n1_needle_engine1>});
-constinit Needle n1_needle_engine1 = needle({.shape = dial_needle, .position = n1_position[engine1],
-    .image_flags = 0x3, .token = tokens[engine1].n1, .callback = n1_needle_value,
-    .table = n1_table_engine1, .then = then_draw<epr_needle_engine3>});
-constinit Needle epr_needle_engine3 = needle({.shape = epr_needle, .position = epr_position[engine3],
-    .image_flags = 0x3, .token = tokens[engine3].epr, .callback = epr_needle_value,
-    .table = epr_table_engine3, .then = then_draw<epr_needle_engine2>});
-constinit Needle epr_needle_engine2 = needle({.shape = epr_needle, .position = epr_position[engine2],
-    .image_flags = 0x3, .token = tokens[engine2].epr, .callback = epr_needle_value,
-    .table = epr_table_engine2, .then = then_draw<epr_needle_engine1>});
-constinit Needle epr_needle_engine1 = needle({.shape = epr_needle, .position = epr_position[engine1],
-    .image_flags = 0x3, .token = tokens[engine1].epr, .callback = epr_needle_value,
-    .table = epr_table_engine1, .then = then_draw<lit_overlay>});
+constinit Needle fuel_flow_needle_engine3 = element<fuel_flow_engine3>(children<fuel_flow_needle_engine2>);
+constinit Needle fuel_flow_needle_engine2 = element<fuel_flow_engine2>(children<fuel_flow_needle_engine1>);
+constinit Needle fuel_flow_needle_engine1 = element<fuel_flow_engine1>(children<n2_needle_engine3>);
+constinit Needle n2_needle_engine3 = element<n2_engine3>(children<n2_needle_engine2>);
+constinit Needle n2_needle_engine2 = element<n2_engine2>(children<n2_needle_engine1>);
+constinit Needle n2_needle_engine1 = element<n2_engine1>(children<egt_needle_engine3>);
+constinit Needle egt_needle_engine3 = element<egt_engine3>(children<egt_needle_engine2>);
+constinit Needle egt_needle_engine2 = element<egt_engine2>(children<egt_needle_engine1>);
+constinit Needle egt_needle_engine1 = element<egt_engine1>(children<n1_needle_engine3>);
+constinit Needle n1_needle_engine3 = element<n1_engine3>(children<n1_needle_engine2>);
+constinit Needle n1_needle_engine2 = element<n1_engine2>(children<n1_needle_engine1>);
+constinit Needle n1_needle_engine1 = element<n1_engine1>(children<epr_needle_engine3>);
+constinit Needle epr_needle_engine3 = element<epr_engine3>(children<epr_needle_engine2>);
+constinit Needle epr_needle_engine2 = element<epr_engine2>(children<epr_needle_engine1>);
+constinit Needle epr_needle_engine1 = element<epr_engine1>(children<lit_overlay>);
 
-// The lit set: the overlay of the fifteen lit dial faces, then a lit copy of
-// every needle above, in the same order.
-constinit StaticImage lit_overlay = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_lit_overlay,
-               .position = lit_overlay_position,
-               .owner = &gauge_header,
-               .children = then_draw<fuel_flow_needle_engine3_lit>,
-               .image_flags = 0x7},
-};
-
-constinit Needle fuel_flow_needle_engine3_lit = needle({.shape = dial_needle, .position = fuel_flow_position[engine3],
-    .image_flags = 0x7, .token = tokens[engine3].fuel_flow, .callback = fuel_flow_needle_value,
-    .table = fuel_flow_table_engine3_lit, .then = then_draw<fuel_flow_needle_engine2_lit>});
-constinit Needle fuel_flow_needle_engine2_lit = needle({.shape = dial_needle, .position = fuel_flow_position[engine2],
-    .image_flags = 0x7, .token = tokens[engine2].fuel_flow, .callback = fuel_flow_needle_value,
-    .table = fuel_flow_table_engine2_lit, .then = then_draw<fuel_flow_needle_engine1_lit>});
-constinit Needle fuel_flow_needle_engine1_lit = needle({.shape = dial_needle, .position = fuel_flow_position[engine1],
-    .image_flags = 0x7, .token = tokens[engine1].fuel_flow, .callback = fuel_flow_needle_value,
-    .table = fuel_flow_table_engine1_lit, .then = then_draw<n2_needle_engine3_lit>});
-constinit Needle n2_needle_engine3_lit = needle({.shape = dial_needle, .position = n2_position[engine3],
-    .image_flags = 0x7, .token = tokens[engine3].n2, .callback = n2_needle_value,
-    .table = n2_table_engine3_lit, .then = then_draw<n2_needle_engine2_lit>});
-constinit Needle n2_needle_engine2_lit = needle({.shape = dial_needle, .position = n2_position[engine2],
-    .image_flags = 0x7, .token = tokens[engine2].n2, .callback = n2_needle_value,
-    .table = n2_table_engine2_lit, .then = then_draw<n2_needle_engine1_lit>});
-constinit Needle n2_needle_engine1_lit = needle({.shape = dial_needle, .position = n2_position[engine1],
-    .image_flags = 0x7, .token = tokens[engine1].n2, .callback = n2_needle_value,
-    .table = n2_table_engine1_lit, .then = then_draw<egt_needle_engine3_lit>});
-constinit Needle egt_needle_engine3_lit = needle({.shape = dial_needle, .position = egt_position[engine3],
-    .image_flags = 0x7, .token = tokens[engine3].egt, .callback = egt_needle_value,
-    .table = egt_table_engine3_lit, .then = then_draw<egt_needle_engine2_lit>});
-constinit Needle egt_needle_engine2_lit = needle({.shape = dial_needle, .position = egt_position[engine2],
-    .image_flags = 0x7, .token = tokens[engine2].egt, .callback = egt_needle_value,
-    .table = egt_table_engine2_lit, .then = then_draw<egt_needle_engine1_lit>});
-constinit Needle egt_needle_engine1_lit = needle({.shape = dial_needle, .position = egt_position[engine1],
-    .image_flags = 0x7, .token = tokens[engine1].egt, .callback = egt_needle_value,
-    .table = egt_table_engine1_lit, .then = then_draw<n1_needle_engine3_lit>});
-constinit Needle n1_needle_engine3_lit = needle({.shape = dial_needle, .position = n1_position[engine3],
-    .image_flags = 0x7, .token = tokens[engine3].n1, .callback = n1_needle_value,
-    .table = n1_table_engine3_lit, .then = then_draw<n1_needle_engine2_lit>});
-constinit Needle n1_needle_engine2_lit = needle({.shape = dial_needle, .position = n1_position[engine2],
-    .image_flags = 0x7, .token = tokens[engine2].n1, .callback = n1_needle_value,
-    .table = n1_table_engine2_lit, .then = then_draw<n1_needle_engine1_lit>});
-constinit Needle n1_needle_engine1_lit = needle({.shape = dial_needle, .position = n1_position[engine1],
-    .image_flags = 0x7, .token = tokens[engine1].n1, .callback = n1_needle_value,
-    .table = n1_table_engine1_lit, .then = then_draw<epr_needle_engine3_lit>});
-constinit Needle epr_needle_engine3_lit = needle({.shape = epr_needle, .position = epr_position[engine3],
-    .image_flags = 0x7, .token = tokens[engine3].epr, .callback = epr_needle_value,
-    .table = epr_table_engine3_lit, .then = then_draw<epr_needle_engine2_lit>});
-constinit Needle epr_needle_engine2_lit = needle({.shape = epr_needle, .position = epr_position[engine2],
-    .image_flags = 0x7, .token = tokens[engine2].epr, .callback = epr_needle_value,
-    .table = epr_table_engine2_lit, .then = then_draw<epr_needle_engine1_lit>});
-constinit Needle epr_needle_engine1_lit = needle({.shape = epr_needle, .position = epr_position[engine1],
-    .image_flags = 0x7, .token = tokens[engine1].epr, .callback = epr_needle_value,
-    .table = epr_table_engine1_lit, .then = then_draw<epr_readout_engine3>});
+// The lit set: the fifteen lit dial faces, then a lit copy of every needle
+// above, in the same order.
+constinit StaticImage lit_overlay = lit_overlay_image(lit_overlay_position, children<fuel_flow_needle_engine3_lit>);
+constinit Needle fuel_flow_needle_engine3_lit = lit_copy<fuel_flow_engine3>(children<fuel_flow_needle_engine2_lit>);
+constinit Needle fuel_flow_needle_engine2_lit = lit_copy<fuel_flow_engine2>(children<fuel_flow_needle_engine1_lit>);
+constinit Needle fuel_flow_needle_engine1_lit = lit_copy<fuel_flow_engine1>(children<n2_needle_engine3_lit>);
+constinit Needle n2_needle_engine3_lit = lit_copy<n2_engine3>(children<n2_needle_engine2_lit>);
+constinit Needle n2_needle_engine2_lit = lit_copy<n2_engine2>(children<n2_needle_engine1_lit>);
+constinit Needle n2_needle_engine1_lit = lit_copy<n2_engine1>(children<egt_needle_engine3_lit>);
+constinit Needle egt_needle_engine3_lit = lit_copy<egt_engine3>(children<egt_needle_engine2_lit>);
+constinit Needle egt_needle_engine2_lit = lit_copy<egt_engine2>(children<egt_needle_engine1_lit>);
+constinit Needle egt_needle_engine1_lit = lit_copy<egt_engine1>(children<n1_needle_engine3_lit>);
+constinit Needle n1_needle_engine3_lit = lit_copy<n1_engine3>(children<n1_needle_engine2_lit>);
+constinit Needle n1_needle_engine2_lit = lit_copy<n1_engine2>(children<n1_needle_engine1_lit>);
+constinit Needle n1_needle_engine1_lit = lit_copy<n1_engine1>(children<epr_needle_engine3_lit>);
+constinit Needle epr_needle_engine3_lit = lit_copy<epr_engine3>(children<epr_needle_engine2_lit>);
+constinit Needle epr_needle_engine2_lit = lit_copy<epr_engine2>(children<epr_needle_engine1_lit>);
+constinit Needle epr_needle_engine1_lit = lit_copy<epr_engine1>(children<epr_readout_engine3>);
 
 // Drawn in both lighting states.
-constinit StringElement epr_readout_engine3 = epr_readout(epr_readout_position[engine3], tokens[engine3].epr,
-                                                          epr_readout_text_engine3, then_draw<epr_readout_engine2>);
-constinit StringElement epr_readout_engine2 = epr_readout(epr_readout_position[engine2], tokens[engine2].epr,
-                                                          epr_readout_text_engine2, then_draw<epr_readout_engine1>);
-constinit StringElement epr_readout_engine1 = epr_readout(epr_readout_position[engine1], tokens[engine1].epr,
-                                                          epr_readout_text_engine1, then_draw<reverser_light_engine3>);
-
-constinit Icon reverser_light_engine3 = reverser_light(reverser_light_position[engine3], then_draw<reverser_light_engine2>);
-constinit Icon reverser_light_engine2 = reverser_light(reverser_light_position[engine2], then_draw<reverser_light_engine1>);
-constinit Icon reverser_light_engine1 = reverser_light(reverser_light_position[engine1], nullptr);
+constinit StringElement epr_readout_engine3 =
+    string_readout(epr_readout_row(engine3, epr_readout_text_engine3), children<epr_readout_engine2>);
+constinit StringElement epr_readout_engine2 =
+    string_readout(epr_readout_row(engine2, epr_readout_text_engine2), children<epr_readout_engine1>);
+constinit StringElement epr_readout_engine1 =
+    string_readout(epr_readout_row(engine1, epr_readout_text_engine1), children<reverser_light_engine3>);
+constinit Icon reverser_light_engine3 = icon(reverser_light_row(engine3), children<reverser_light_engine2>);
+constinit Icon reverser_light_engine2 = icon(reverser_light_row(engine2), children<reverser_light_engine1>);
+constinit Icon reverser_light_engine1 = icon(reverser_light_row(engine1));
 
 // ---- Module variables and element groups -----------------------------------
 
@@ -352,23 +240,6 @@ constinit ModuleVar reverser_source_engine1 = {.token = tokens[engine1].reverser
 constinit ModuleVar reverser_source_engine2 = {.token = tokens[engine2].reverser};
 constinit ModuleVar reverser_source_engine3 = {.token = tokens[engine3].reverser};
 constinit ModuleVar panel_lighting = {.token = 0};
-
-constinit ElementHeader* const normal_set[15] = {
-    &fuel_flow_needle_engine3.header, &fuel_flow_needle_engine2.header, &fuel_flow_needle_engine1.header,
-    &n2_needle_engine3.header,        &n2_needle_engine2.header,        &n2_needle_engine1.header,
-    &egt_needle_engine3.header,       &egt_needle_engine2.header,       &egt_needle_engine1.header,
-    &n1_needle_engine3.header,        &n1_needle_engine2.header,        &n1_needle_engine1.header,
-    &epr_needle_engine3.header,       &epr_needle_engine2.header,       &epr_needle_engine1.header,
-};
-
-constinit ElementHeader* const lit_set[16] = {
-    &lit_overlay.header,
-    &fuel_flow_needle_engine3_lit.header, &fuel_flow_needle_engine2_lit.header, &fuel_flow_needle_engine1_lit.header,
-    &n2_needle_engine3_lit.header,        &n2_needle_engine2_lit.header,        &n2_needle_engine1_lit.header,
-    &egt_needle_engine3_lit.header,       &egt_needle_engine2_lit.header,       &egt_needle_engine1_lit.header,
-    &n1_needle_engine3_lit.header,        &n1_needle_engine2_lit.header,        &n1_needle_engine1_lit.header,
-    &epr_needle_engine3_lit.header,       &epr_needle_engine2_lit.header,       &epr_needle_engine1_lit.header,
-};
 
 }  // namespace engine
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "gauge_records.h"
+#include "elements.h"
 
 namespace zanth::engine {
 
@@ -27,14 +27,7 @@ inline constexpr Point lit_overlay_position = {13, 43};
 
 // ---- Needles --------------------------------------------------------------------
 
-// A needle bitmap and the two points inside it: the pivot it turns about and
-// the tip that is turned towards the table's point.
-struct NeedleShape {
-    s32 bitmap;
-    Size size;
-    Point pivot;
-    Point tip;
-};
+using zanth::NeedleShape;
 
 inline constexpr NeedleShape dial_needle = {bitmap_dial_needle, {52, 27}, {13, 13}, {51, 13}};
 inline constexpr NeedleShape epr_needle = {bitmap_epr_needle, {50, 6}, {3, 3}, {49, 3}};
@@ -52,10 +45,7 @@ inline constexpr Point fuel_flow_position[] = {{65, 548}, {179, 549}, {293, 548}
 
 // One graduation of a dial: its value, then the background point the needle
 // tip points at for that value on the dial of engines 1, 2 and 3.
-struct CalibrationRow {
-    f64 value;
-    Point point[engine_count];
-};
+using CalibrationRow = GraduationRow<engine_count>;
 
 inline constexpr CalibrationRow epr_calibration[] = {
     {1.0, {{107, 120}, {221, 120}, {335, 120}}},
@@ -83,19 +73,6 @@ inline constexpr CalibrationRow fuel_flow_calibration[] = {
     {3000.0, {{23, 573}, {137, 573}, {251, 573}}},
     {5000.0, {{22, 524}, {136, 524}, {250, 524}}},
 };
-
-// A needle's own calibration table, filled from the rows of its dial.
-template <std::size_t N>
-struct CalibrationTable {
-    NonlinearityEntry entries[N];
-};
-
-template <std::size_t N>
-constexpr CalibrationTable<N> calibration_table(const CalibrationRow (&rows)[N], Engine engine) {
-    CalibrationTable<N> table{};
-    for (std::size_t i = 0; i < N; ++i) table.entries[i] = {.point = rows[i].point[engine], .value = rows[i].value};
-    return table;
-}
 
 // ---- Callback constants ---------------------------------------------------------
 
@@ -159,10 +136,5 @@ extern Icon reverser_light_engine3, reverser_light_engine2, reverser_light_engin
 // refreshed at update, and the panel lighting, bound to "Light".
 extern ModuleVar reverser_source_engine1, reverser_source_engine2, reverser_source_engine3;
 extern ModuleVar panel_lighting;
-
-// Shown by day: the fifteen needles. By night: the lit overlay and the
-// fifteen lit needles.
-extern ElementHeader* const normal_set[15];
-extern ElementHeader* const lit_set[16];
 
 }  // namespace zanth::engine

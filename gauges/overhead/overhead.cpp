@@ -26,7 +26,7 @@ using namespace overhead;
 namespace {
 
 // Only the legends switch; the switches are drawn in both lighting states.
-ElementHeader* const lit_set[] = {&lit_overlay.header};
+constexpr auto& lit_set = group<lit_overlay>;
 
 // ---- Callbacks -------------------------------------------------------------
 
@@ -39,7 +39,7 @@ f64 ZANTH_CALL beacon_picture(ModuleVar*) { return as_f64(beacon_state); }
 // The only code that writes "Light"; no key event.
 u32 ZANTH_CALL panel_light_click(u32, u32) {
     toggle(panel_light_state);
-    if (auto* storage = static_cast<u32*>(light.pointer)) *storage = panel_light_state;
+    if (u32* storage = named_u32(light)) *storage = panel_light_state;
     return 0;
 }
 
@@ -98,63 +98,26 @@ void ZANTH_CALL overhead_kill() {
 
 constinit const FailureRecord failures[] = {
     {.key = failure_key_overhead, .action = 0},
-    {.key = 0, .action = 0},
+    end_of_failures,
 };
 
 // A two-image switch: image 0 the first position, image 1 the second.
 constexpr Icon switch_icon(s32 bitmap, Point at, u32 token, ElementCallback callback) {
-    return {
-        .header = {.type = ElementType::icon,
-                   .bitmap_id = bitmap,
-                   .position = at,
-                   .owner = &gauge_header,
-                   .children = nullptr,
-                   .failures = failures,
-                   .image_flags = 0x3},
-        .source = {.token = token},
-        .callback = callback,
-        .image_count = 2,
-    };
-}
-
-constexpr MouseRect area(Box box, u32 event_id, MouseFunction function) {
-    return {.kind = MouseKind::child,
-            .box = box,
-            .cursor = cursor_click,
-            .flags = mouse_click,
-            .event_id = event_id,
-            .function = function};
+    return icon({.images = 2, .bitmap = bitmap, .at = at, .flags = 0x3, .failures = failures, .token = token,
+                 .callback = callback});
 }
 
 }  // namespace
 
 namespace overhead {
 
-constinit ElementHeader* background_children[] = {&lit_overlay.header, nullptr};
+constinit StaticImage background = background_image(0x1, children<lit_overlay>);
 
-constinit StaticImage background = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_background,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = background_children,
-               .image_flags = 0x1},
-};
-
-constinit ElementHeader* lit_overlay_children[] = {
-    &landing_switches.header,     &navigation_steady_switch.header, &navigation_flash_switch.header,
-    &panel_light_knob.header,     &turnoff_left_switch.header,      &turnoff_right_switch.header,
-    &taxi_switch.header,          &beacon_switch.header,            nullptr,
-};
-
-constinit StaticImage lit_overlay = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_lit_overlay,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = lit_overlay_children,
-               .image_flags = 0x7},
-};
+// The legends overlay carries every switch, so hiding it by day leaves them.
+constinit StaticImage lit_overlay =
+    lit_overlay_image({0, 0}, children<landing_switches, navigation_steady_switch, navigation_flash_switch,
+                                       panel_light_knob, turnoff_left_switch, turnoff_right_switch, taxi_switch,
+                                       beacon_switch>);
 
 constinit Icon landing_switches =
     switch_icon(bitmap_landing_switches, landing_switches_at, token_landing_lights, nullptr);
@@ -170,15 +133,15 @@ constinit Icon beacon_switch = switch_icon(bitmap_single_switch, beacon_at, 0, b
 
 constinit MouseRect mouse_list[] = {
     mouse_parent(help_id),
-    area(landing_switches_box, event_landing_lights, nullptr),
-    area(navigation_flash_box, event_navigation_flash, nullptr),
-    area(navigation_steady_box, event_navigation_steady, nullptr),
-    area(panel_light_knob_box, 0, panel_light_click),
-    area(turnoff_left_box, 0, turnoff_left_click),
-    area(turnoff_right_box, 0, turnoff_right_click),
-    area(taxi_box, 0, taxi_click),
-    area(beacon_box, 0, beacon_click),
-    area(push_button_box, 0, push_button_click),
+    area({.box = landing_switches_box, .event_id = event_landing_lights}),
+    area({.box = navigation_flash_box, .event_id = event_navigation_flash}),
+    area({.box = navigation_steady_box, .event_id = event_navigation_steady}),
+    area({.box = panel_light_knob_box, .function = panel_light_click}),
+    area({.box = turnoff_left_box, .function = turnoff_left_click}),
+    area({.box = turnoff_right_box, .function = turnoff_right_click}),
+    area({.box = taxi_box, .function = taxi_click}),
+    area({.box = beacon_box, .function = beacon_click}),
+    area({.box = push_button_box, .function = push_button_click}),
     mouse_end_of_parent,
     mouse_end_of_list,
 };

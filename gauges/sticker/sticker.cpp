@@ -16,8 +16,6 @@ using namespace sticker;
 
 namespace {
 
-constexpr u32 event_click = 0x10000;
-
 // ---- Callbacks -------------------------------------------------------------
 
 u32 ZANTH_CALL sticker_click(u32, u32) {
@@ -50,49 +48,18 @@ void ZANTH_CALL sticker_kill() {
 
 namespace sticker {
 
-constinit Icon decal_a = {
-    .header = {.type = ElementType::icon,
-               .bitmap_id = bitmap_decal_a,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .image_flags = 0x3},
-    .source = {.token = 0},
-    .callback = nullptr,
-    .image_count = 1,
-};
-
-constinit Icon decal_b = {
-    .header = {.type = ElementType::icon,
-               .bitmap_id = bitmap_decal_b,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .image_flags = 0x3},
-    .source = {.token = 0},
-    .callback = nullptr,
-    .image_count = 1,
-};
-
-constinit ElementHeader* background_children[] = {&decal_a.header, &decal_b.header, nullptr};
+// Both decals cover the whole placard; the update shows one or none.
+constinit Icon decal_a = icon({.images = 1, .bitmap = bitmap_decal_a, .at = {0, 0}, .flags = 0x3});
+constinit Icon decal_b = icon({.images = 1, .bitmap = bitmap_decal_b, .at = {0, 0}, .flags = 0x3});
 
 constinit MouseRect mouse_list[] = {
     mouse_parent(),
-    {.kind = MouseKind::child,
-     .box = click_box,
-     .cursor = cursor_click,
-     .flags = mouse_click,
-     .function = sticker_click},
+    area({.box = click_box, .function = sticker_click}),
     mouse_end_of_parent,
     mouse_end_of_list,
 };
 
-constinit StaticImage background = {
-    .header = {.type = ElementType::static_image,
-               .bitmap_id = bitmap_background,
-               .position = {0, 0},
-               .owner = &gauge_header,
-               .children = background_children,
-               .image_flags = 0x1},
-};
+constinit StaticImage background = background_image(0x1, children<decal_a, decal_b>);
 
 }  // namespace sticker
 

@@ -24,7 +24,6 @@ inline constexpr u32 look_count = 3;
 extern u32 state;
 extern Icon decal_a;
 extern Icon decal_b;
-extern ElementHeader* background_children[3];
 extern MouseRect mouse_list[4];
 
 }  // namespace zanth::sticker
