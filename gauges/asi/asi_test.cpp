@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "contracts.h"
 #include "support.h"
 
 namespace {
@@ -277,43 +278,6 @@ TEST_F(Asi, EachNeedleHasItsOwnCopyOfTableS) {
         }
     std::sort(tables.begin(), tables.end());
     EXPECT_EQ(std::adjacent_find(tables.begin(), tables.end()), tables.end()) << "two needles share a table";
-}
-
-TEST_F(Asi, MouseListIsTheKnob) {
-    MouseRect* list = mouse_list(host, m);
-    ASSERT_NE(list, nullptr);
-    struct Row {
-        MouseKind kind;
-        s32 x, y, w, h;
-        s32 cursor;
-        u32 flags;
-        bool function;
-    } rows[] = {
-        {MouseKind::parent, 0, 0, 0, 0, -1, 0, false},
-        {MouseKind::child, 0, 220, 20, 50, 2, 0x20200000, true},
-        {MouseKind::child, 20, 220, 15, 50, 5, 0x20000000, true},
-        {MouseKind::child, 35, 220, 20, 50, 1, 0x20200000, true},
-        {MouseKind::end_of_parent, 0, 0, 0, 0, -1, 0, false},
-        {MouseKind::end_of_list, 0, 0, 0, 0, -1, 0, false},
-    };
-    for (std::size_t i = 0; i < 6; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(list[i].kind, rows[i].kind);
-        EXPECT_EQ(list[i].box.x, rows[i].x);
-        EXPECT_EQ(list[i].box.y, rows[i].y);
-        EXPECT_EQ(list[i].box.width, rows[i].w);
-        EXPECT_EQ(list[i].box.height, rows[i].h);
-        EXPECT_EQ(list[i].cursor, rows[i].cursor);
-        EXPECT_EQ(list[i].help_id, 0u);
-        EXPECT_EQ(list[i].flags, rows[i].flags);
-        EXPECT_EQ(list[i].event_id, 0u);
-        EXPECT_EQ(list[i].function != nullptr, rows[i].function);
-    }
-    const bench::MouseRegistration* r = host.mouse(m);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(static_cast<const s32*>(r->size)[0], 272);
-    EXPECT_EQ(static_cast<const s32*>(r->size)[1], 270);
-    EXPECT_TRUE(host.problems().empty()) << host.problems().front();
 }
 
 TEST_F(Asi, KnobAreaEdges) {
@@ -838,6 +802,41 @@ TEST_F(AsiArt, NeedlesLieOnTheirPivotLine) {
             EXPECT_EQ(on_axis.last, needle->tip.x);
         }
     }
+}
+
+// ---- What every gauge shares ------------------------------------------------------
+
+TEST(AsiContracts, GaugeHeader) {
+    Bench bench{{"zanth_asi"}};
+    expect_gauge_header(bench[0], {.name = "zanth_asi", .size_value = 115, .background_flags = 0x1});
+}
+
+TEST(AsiContracts, MouseListIsTheKnob) {
+    expect_mouse_list("zanth_asi", 0,
+                      {{.box = {0, 220, 20, 50}, .cursor = 2, .flags = 0x20200000},
+                       {.box = {20, 220, 15, 50}, .cursor = 5, .flags = 0x20000000},
+                       {.box = {35, 220, 20, 50}, .cursor = 1, .flags = 0x20200000}});
+}
+
+// The drums and needles switch with the lighting; the shutter (8, 19) shows
+// in the active set below Mach 0.4 and the M flag (9, 20) while the marker
+// is set by hand.
+TEST(AsiContracts, Lighting) {
+    expect_lighting({.module = "zanth_asi",
+                     .rule = LightRule::reader,
+                     .normal_set = {2, 3, 4, 5, 6, 7, 10, 11},
+                     .lit_set = {12, 13, 14, 15, 16, 17, 18, 21, 22},
+                     .decided_by_state = {{8, 19}, {9, 20}},
+                     .shows_pairs =
+                         [](Host& host) {
+                             host.set(0x40, 6144);  // Mach 0.3
+                             host.click(*host.find("zanth_asi"), 40, 230);  // turn the marker up: set by hand
+                         },
+                     .hides_pairs =
+                         [](Host& host) {
+                             host.set(0x40, 10240);  // Mach 0.5
+                             host.click(*host.find("zanth_asi"), 25, 230);  // push: automatic again
+                         }});
 }
 
 }  // namespace

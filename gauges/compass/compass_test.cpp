@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "contracts.h"
 #include "support.h"
 
 #if !defined(_WIN32)
@@ -364,5 +365,19 @@ TEST(CompassPicture, LitCardGlowsAtNight) {
     EXPECT_LT(off, on / 2) << "the normal card dimmed";
 }
 #endif
+
+// ---- What every gauge shares ------------------------------------------------------
+
+TEST(CompassContracts, GaugeHeader) {
+    Bench bench{{"zanth_compass"}};
+    expect_gauge_header(bench[0], {.name = "zanth_compass", .size_value = 38, .background_flags = 0x1});
+}
+
+TEST(CompassContracts, MouseListGivesOnlyTheHelpText) { expect_mouse_list("zanth_compass", 0xA50E, {}); }
+
+// The owner of "Light" shows its lit card only for exactly 1.
+TEST(CompassContracts, Lighting) {
+    expect_lighting({.module = "zanth_compass", .rule = LightRule::owner, .normal_set = {2}, .lit_set = {3}});
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "contracts.h"
 #include "support.h"
 
 namespace {
@@ -89,16 +90,6 @@ struct EngineCluster : ::testing::Test {
 };
 
 // ---- Records ----------------------------------------------------------------
-
-TEST_F(EngineCluster, HeaderAndLinkage) {
-    EXPECT_EQ(m.linkage->module_id, 0x13u);
-    EXPECT_EQ(m.linkage->gauges[1], nullptr);
-    EXPECT_EQ(m.gauge->version, 610u);
-    EXPECT_STREQ(m.gauge->name, "ZANTH_engine");
-    EXPECT_EQ(m.gauge->size_value, 192u);
-    EXPECT_EQ(m.root()->type, ElementType::static_image);
-    EXPECT_EQ(m.root()->bitmap_id, 0x1000);
-}
 
 TEST_F(EngineCluster, ElementsFormOneChainInTableOrder) {
     struct Row {
@@ -421,44 +412,6 @@ TEST_F(EngineCluster, ReverserLightsFollowTheirOwnEngines) {
 
 // ---- Lighting ----------------------------------------------------------------------
 
-struct Lighting {
-    bool registered;
-    u32 value;
-    bool lit;
-};
-
-std::ostream& operator<<(std::ostream& out, const Lighting& l) {
-    return l.registered ? out << "Light " << l.value : out << "no Light";
-}
-
-struct EngineLighting : ::testing::TestWithParam<Lighting> {};
-
-TEST_P(EngineLighting, SwitchesTheNeedleSetsAndLeavesReadoutsAndReversersAlone) {
-    const Lighting& c = GetParam();
-    u32 light = c.value;
-    Bench bench{{"zanth_engine"}};
-    Module& m = bench[0];
-    if (c.registered) bench.host.register_named("Light", &light);
-    bench.host.start();
-    bench.host.set(0xA3, -1.0);  // engine 2 in reverse
-    bench.host.frame();
-
-    const std::vector<ElementHeader*> elements = elements_of(m);
-    auto shown = [&](int number) { return !is_hidden(*elements.at(static_cast<std::size_t>(number - 1))); };
-    EXPECT_TRUE(shown(1)) << "background";
-    for (int number = 2; number <= 16; ++number) EXPECT_EQ(shown(number), !c.lit) << "normal needle " << number;
-    EXPECT_EQ(shown(lit_overlay_number), c.lit) << "lit overlay";
-    for (int number = 18; number <= 32; ++number) EXPECT_EQ(shown(number), c.lit) << "lit needle " << number;
-    for (int engine : {1, 2, 3}) {
-        EXPECT_TRUE(shown(readout_number(engine))) << "readout " << engine;
-        EXPECT_EQ(shown(reverser_number(engine)), engine == 2) << "reverser light " << engine;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(LightValues, EngineLighting,
-                         ::testing::Values(Lighting{true, 0, false}, Lighting{true, 1, true}, Lighting{true, 2, true},
-                                           Lighting{true, 0xFFFFFFFF, true}, Lighting{false, 0, true}));
-
 TEST_F(EngineCluster, LightIsReadThroughThePointerOnEveryUpdate) {
     const u32 sequence[] = {0, 1, 0, 2, 0};
     for (u32 value : sequence) {
@@ -622,6 +575,26 @@ TEST(EngineBinary, ShippedModule) {
     check_shipped_module("zanth_engine",
                          {{0x1000, 360, 603, 8}, {0x1003, 332, 556, 8}, {0x2000, 52, 27, 8}, {0x3000, 50, 6, 8},
                           {0x4000, 64, 27, 8}});
+}
+
+// ---- What every gauge shares ------------------------------------------------------
+
+TEST(EngineContracts, GaugeHeader) {
+    Bench bench{{"zanth_engine"}};
+    expect_gauge_header(bench[0], {.name = "ZANTH_engine", .size_value = 192, .background_flags = 0x0});
+}
+
+// The fifteen needles by day; the overlay and their fifteen lit copies by
+// night; the readouts and the reverser lights (engine 2 in reverse) alike.
+TEST(EngineContracts, Lighting) {
+    std::vector<int> normal_set, lit_set;
+    for (int n = 2; n <= 16; ++n) normal_set.push_back(n);
+    for (int n = 17; n <= 32; ++n) lit_set.push_back(n);
+    expect_lighting({.module = "zanth_engine",
+                     .rule = LightRule::reader,
+                     .normal_set = normal_set,
+                     .lit_set = lit_set,
+                     .setup = [](Host& host) { host.set(0xA3, -1.0); }});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "contracts.h"
 #include "support.h"
 
 namespace {
@@ -119,50 +120,6 @@ TEST_F(Overhead, RecordsAreTheOnesThePanelDescribes) {
     EXPECT_EQ(elements[lit_overlay]->children[element_count - landing], nullptr);
 }
 
-TEST_F(Overhead, MouseListIsTheTwelveRecords) {
-    start();
-    MouseRect* list = mouse_list(host(), m());
-    ASSERT_NE(list, nullptr);
-    struct Row {
-        MouseKind kind;
-        Box box;
-        s32 cursor;
-        u32 help, flags, event;
-        bool function;
-    } rows[] = {
-        {MouseKind::parent, {0, 0, 0, 0}, -1, 0xA139, 0, 0, false},
-        {MouseKind::child, {98, 18, 108, 30}, 5, 0, 0x20000000, 0x100D7, false},
-        {MouseKind::child, {337, 22, 20, 25}, 5, 0, 0x20000000, 0x10018, false},
-        {MouseKind::child, {368, 22, 20, 25}, 5, 0, 0x20000000, 0x10026, false},
-        {MouseKind::child, {3, 10, 70, 30}, 5, 0, 0x20000000, 0, true},
-        {MouseKind::child, {250, 22, 20, 25}, 5, 0, 0x20000000, 0, true},
-        {MouseKind::child, {272, 22, 20, 25}, 5, 0, 0x20000000, 0, true},
-        {MouseKind::child, {214, 22, 20, 25}, 5, 0, 0x20000000, 0, true},
-        {MouseKind::child, {405, 22, 20, 25}, 5, 0, 0x20000000, 0, true},
-        {MouseKind::child, {302, 20, 24, 14}, 5, 0, 0x20000000, 0, true},
-        {MouseKind::end_of_parent, {0, 0, 0, 0}, -1, 0, 0, 0, false},
-        {MouseKind::end_of_list, {0, 0, 0, 0}, -1, 0, 0, 0, false},
-    };
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(i);
-        const Row& r = rows[i];
-        EXPECT_EQ(list[i].kind, r.kind);
-        EXPECT_EQ(list[i].box.x, r.box.x);
-        EXPECT_EQ(list[i].box.y, r.box.y);
-        EXPECT_EQ(list[i].box.width, r.box.width);
-        EXPECT_EQ(list[i].box.height, r.box.height);
-        EXPECT_EQ(list[i].cursor, r.cursor);
-        EXPECT_EQ(list[i].help_id, r.help);
-        EXPECT_EQ(list[i].flags, r.flags);
-        EXPECT_EQ(list[i].event_id, r.event);
-        EXPECT_EQ(list[i].function != nullptr, r.function);
-        EXPECT_EQ(list[i].spare, 0u);
-    }
-    auto* size = static_cast<const s32*>(host().mouse(m())->size);
-    EXPECT_EQ(size[0], 426);
-    EXPECT_EQ(size[1], 57);
-}
-
 TEST_F(Overhead, EveryClick) {
     // Answers off: the commanded switches' pictures follow the simulator,
     // which does not act here.
@@ -263,31 +220,6 @@ TEST_F(Overhead, StateCallbacksIgnoreTheirSource) {
         reinterpret_cast<Icon*>(at(i))->source.value = std::nan("");
     host().frame();
     EXPECT_EQ(pictures(), std::vector<double>(element_count - landing, 0.0));
-}
-
-TEST_F(Overhead, LegendsFollowLight) {
-    struct Case {
-        const char* what;
-        bool registered;
-        u32 light;
-        bool legends;
-    } cases[] = {
-        {"off", true, 0, false},
-        {"on", true, 1, true},
-        {"2, from outside", true, 2, true},
-        {"all ones", true, 0xFFFFFFFF, true},
-        {"nobody registered Light", false, 0, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        start(c.registered);
-        light = c.light;
-        host().frame();
-        EXPECT_EQ(shown(lit_overlay), c.legends);
-        for (std::size_t i : {background, landing, navigation_steady, navigation_flash, panel_light_knob,
-                              turnoff_left, turnoff_right, taxi, beacon})
-            EXPECT_TRUE(shown(i)) << "element " << i << " is drawn in both lighting states";
-    }
 }
 
 TEST_F(Overhead, KnobWritesLightAndTheLegendsFollowAtTheNextUpdate) {
@@ -457,6 +389,31 @@ TEST(OverheadArtwork, EverySwitchHasTwoDifferentPositions) {
             for (int x = 0; x < first->width; ++x) differ += first->image.at(x, y) != second->image.at(x, y);
         EXPECT_GT(differ, 20);
     }
+}
+
+// ---- What every gauge shares ------------------------------------------------------
+
+TEST(OverheadContracts, GaugeHeader) {
+    Bench bench{{"zanth_overhead"}};
+    expect_gauge_header(bench[0], {.name = "zanth_overhead", .size_value = 426, .background_flags = 0x1});
+}
+
+TEST(OverheadContracts, MouseList) {
+    expect_mouse_list("zanth_overhead", 0xA139,
+                      {{.box = {98, 18, 108, 30}, .event_id = 0x100D7},
+                       {.box = {337, 22, 20, 25}, .event_id = 0x10018},
+                       {.box = {368, 22, 20, 25}, .event_id = 0x10026},
+                       {.box = {3, 10, 70, 30}},
+                       {.box = {250, 22, 20, 25}},
+                       {.box = {272, 22, 20, 25}},
+                       {.box = {214, 22, 20, 25}},
+                       {.box = {405, 22, 20, 25}},
+                       {.box = {302, 20, 24, 14}}});
+}
+
+// Only the legends overlay switches; the switches it carries show by day too.
+TEST(OverheadContracts, Lighting) {
+    expect_lighting({.module = "zanth_overhead", .rule = LightRule::reader, .normal_set = {}, .lit_set = {2}});
 }
 
 }  // namespace

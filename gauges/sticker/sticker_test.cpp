@@ -1,6 +1,7 @@
 // The placard sticker, driven through the bench as the simulator drives it.
 #include <algorithm>
 
+#include "contracts.h"
 #include "support.h"
 
 namespace {
@@ -57,38 +58,6 @@ TEST_F(Sticker, RecordsAreTheOnesThePlacardDescribes) {
         EXPECT_EQ(icon->callback, nullptr);
         EXPECT_EQ(e->children, nullptr);
     }
-}
-
-TEST_F(Sticker, MouseListIsParentOneChildEndAndTerminator) {
-    MouseRect* list = mouse_list(host, m);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list[0].kind, MouseKind::parent);
-    EXPECT_EQ(list[0].cursor, -1);
-    EXPECT_EQ(list[0].help_id, 0u);
-    EXPECT_EQ(list[1].kind, MouseKind::child);
-    EXPECT_EQ(list[1].box.x, 1);
-    EXPECT_EQ(list[1].box.y, 1);
-    EXPECT_EQ(list[1].box.width, 97);
-    EXPECT_EQ(list[1].box.height, 56);
-    EXPECT_EQ(list[1].cursor, 5);
-    EXPECT_EQ(list[1].flags, 0x20000000u);
-    EXPECT_EQ(list[1].event_id, 0u);
-    EXPECT_NE(list[1].function, nullptr);
-    EXPECT_EQ(list[2].kind, MouseKind::end_of_parent);
-    EXPECT_EQ(list[2].cursor, -1);
-    EXPECT_EQ(list[3].kind, MouseKind::end_of_list);
-    EXPECT_EQ(list[3].cursor, -1);
-    for (int row : {0, 2, 3}) {
-        SCOPED_TRACE(row);
-        const MouseRect& r = list[row];
-        EXPECT_EQ(r.box.x | r.box.y | r.box.width | r.box.height, 0);
-        EXPECT_EQ(r.help_id, 0u);
-        EXPECT_EQ(r.flags, 0u);
-        EXPECT_EQ(r.event_id, 0u);
-        EXPECT_EQ(r.function, nullptr);
-    }
-    for (int row = 0; row < 4; ++row) EXPECT_EQ(list[row].spare, 0u);
-    EXPECT_EQ(list[1].help_id, 0u);
 }
 
 TEST_F(Sticker, EmptyBeforeAnyClick) {
@@ -231,5 +200,14 @@ TEST(StickerBinary, DecalsUseBlackOnlyWhereTransparent) {
         EXPECT_GT(lettering, decal->indexed.indices.size() / 10) << "the decal shows something";
     }
 }
+
+// ---- What every gauge shares ------------------------------------------------------
+
+TEST(StickerContracts, GaugeHeader) {
+    Bench bench{{"zanth_sticker"}};
+    expect_gauge_header(bench[0], {.name = "zanth_sticker", .size_value = 40, .background_flags = 0x1});
+}
+
+TEST(StickerContracts, MouseList) { expect_mouse_list("zanth_sticker", 0, {{.box = {1, 1, 97, 56}}}); }
 
 }  // namespace
