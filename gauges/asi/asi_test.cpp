@@ -238,7 +238,7 @@ TEST_F(Asi, DrumsMoveOnlyVertically) {
     }
 }
 
-TEST_F(Asi, EachNeedleHasItsOwnCopyOfTableS) {
+TEST_F(Asi, EachNeedleHasItsOwnCopyOfTheAirspeedScale) {
     struct Mark {
         double knots;
         s32 x, y;
