@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "bitmap_list.h"
 #include "bmp.h"
 #include "quantize.h"
 #include "text.h"
@@ -21,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    fs::path out_dir, override_dir, png_dir, rc_file;
+    fs::path out_dir, override_dir, png_dir;
 };
 
 // Collects what went wrong, one line each, under the module's name.
@@ -41,12 +39,11 @@ private:
 
 std::optional<Options> parse_options(int argc, const char* const* argv, Report& report) {
     Options options;
-    const char* usage = "usage: artgen OUTDIR [--override-dir DIR] [--png DIR] [--rc FILE]";
+    const char* usage = "usage: artgen OUTDIR [--override-dir DIR] [--png DIR]";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         fs::path* value = arg == "--override-dir" ? &options.override_dir
                           : arg == "--png"        ? &options.png_dir
-                          : arg == "--rc"         ? &options.rc_file
                                                   : nullptr;
         if (value) {
             if (i + 1 >= argc) {
@@ -72,59 +69,16 @@ std::string describe(int width, int height, int depth) {
     return std::to_string(width) + "x" + std::to_string(height) + ", " + std::to_string(depth) + "-bit";
 }
 
+CarriedBitmap carried(const ModuleBitmap& bitmap) { return {bitmap.id, bitmap.width, bitmap.height, bitmap.depth}; }
+
 void check_table(const ModuleArt& module, Report& report) {
     std::set<std::uint32_t> ids;
     for (std::size_t i = 0; i < module.count; ++i) {
-        const BitmapSpec& bitmap = module.bitmaps[i];
+        const ModuleBitmap& bitmap = module.bitmaps[i];
         const std::string name = bitmap_file_name(bitmap.id);
         if (!ids.insert(bitmap.id).second) report.fail(name + ": listed twice");
-        if (bitmap.width <= 0 || bitmap.height <= 0)
-            report.fail(name + ": size " + describe(bitmap.width, bitmap.height, bitmap.depth));
-        if (bitmap.depth != 8 && bitmap.depth != 24) report.fail(name + ": depth must be 8 or 24");
+        if (const std::string fault = bitmap_fault(carried(bitmap)); !fault.empty()) report.fail(name + ": " + fault);
     }
-}
-
-// Bitmap ids and file names from the script's `<id> BITMAP "<file>"` lines.
-std::optional<std::map<std::uint32_t, std::string>> script_bitmaps(const fs::path& rc, Report& report) {
-    std::ifstream in(rc);
-    if (!in) {
-        report.fail("cannot read " + rc.string());
-        return std::nullopt;
-    }
-    std::map<std::uint32_t, std::string> bitmaps;
-    std::string text;
-    while (std::getline(in, text)) {
-        text = text.substr(0, text.find("//"));
-        std::istringstream words(text);
-        std::vector<std::string> tokens;
-        for (std::string w; words >> w;) tokens.push_back(w);
-        if (tokens.size() < 3 || tokens[1] != "BITMAP") continue;
-        std::string file = tokens.back();
-        if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
-        try {
-            bitmaps[static_cast<std::uint32_t>(std::stoul(tokens[0], nullptr, 0))] = file;
-        } catch (const std::exception&) {
-            report.fail(rc.string() + ": bitmap id " + tokens[0] + " is not a number");
-        }
-    }
-    return bitmaps;
-}
-
-void check_script(const ModuleArt& module, const fs::path& rc, Report& report) {
-    const auto listed = script_bitmaps(rc, report);
-    if (!listed) return;
-    std::set<std::uint32_t> drawn;
-    for (std::size_t i = 0; i < module.count; ++i) {
-        const std::uint32_t id = module.bitmaps[i].id;
-        drawn.insert(id);
-        const auto found = listed->find(id);
-        if (found == listed->end())
-            report.fail(rc.string() + " does not list bitmap " + bitmap_file_name(id));
-        else if (found->second != bitmap_file_name(id))
-            report.fail(rc.string() + ": bitmap " + bitmap_file_name(id) + " is read from " + found->second);
-    }
-    for (const auto& [id, file] : *listed)
-        if (!drawn.count(id)) report.fail(rc.string() + " lists " + file + ", which the artwork does not make");
 }
 
 // Artwork drawn in a fallback face would not be ours; better no artwork.
@@ -135,7 +89,7 @@ void check_fonts(Report& report) {
                         resolved_face(face) + "; are the Liberation fonts installed?");
 }
 
-std::vector<std::uint8_t> draw(const BitmapSpec& bitmap) {
+std::vector<std::uint8_t> draw(const ModuleBitmap& bitmap) {
     Canvas canvas(bitmap.width, bitmap.height);
     bitmap.draw(canvas);
     const Image image = canvas.image();
@@ -143,7 +97,7 @@ std::vector<std::uint8_t> draw(const BitmapSpec& bitmap) {
 }
 
 // The hand-made file, if it is what the table lists.
-std::optional<std::vector<std::uint8_t>> hand_made(const BitmapSpec& bitmap, const fs::path& path, Report& report) {
+std::optional<std::vector<std::uint8_t>> hand_made(const ModuleBitmap& bitmap, const fs::path& path, Report& report) {
     const std::string name = bitmap_file_name(bitmap.id);
     const auto bytes = read_file(path.string());
     if (!bytes) {
@@ -197,7 +151,6 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
     const std::optional<Options> options = parse_options(argc, argv, report);
     if (!options) return 1;
     check_table(module, report);
-    if (!options->rc_file.empty()) check_script(module, options->rc_file, report);
     check_fonts(report);
     if (report.failed()) return 1;
 
@@ -211,7 +164,7 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
 
     std::string manifest;
     for (std::size_t i = 0; i < module.count; ++i) {
-        const BitmapSpec& bitmap = module.bitmaps[i];
+        const ModuleBitmap& bitmap = module.bitmaps[i];
         const std::string name = bitmap_file_name(bitmap.id);
         const fs::path override_file = options->override_dir.empty() ? fs::path() : options->override_dir / name;
 
@@ -247,10 +200,18 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
     if (report.failed()) return 1;
 
     remove_stale(module, options->out_dir);
-    if (!write_replacing(options->out_dir / "manifest.txt",
-                         std::vector<std::uint8_t>(manifest.begin(), manifest.end()))) {
-        report.fail("cannot write the manifest");
-        return 1;
+    std::vector<CarriedBitmap> bitmaps;
+    for (std::size_t i = 0; i < module.count; ++i) bitmaps.push_back(carried(module.bitmaps[i]));
+    const std::pair<const char*, std::string> lists[] = {
+        {"manifest.txt", manifest},
+        {bitmap_list_file, bitmap_list_text(bitmaps)},
+        {bitmap_script_file, bitmap_script_text(module.name ? module.name : "?", bitmaps)},
+    };
+    for (const auto& [file, text] : lists) {
+        if (!write_replacing(options->out_dir / file, std::vector<std::uint8_t>(text.begin(), text.end()))) {
+            report.fail(std::string("cannot write ") + file + " into " + options->out_dir.string());
+            return 1;
+        }
     }
     return 0;
 }

@@ -1,7 +1,9 @@
-// The per-module bitmap generator. A module's artwork source lists its
-// bitmaps, and the generator built for it draws them (or takes hand-made
-// replacements) and writes them as <id in lowercase hex>.bmp, e.g. 1000.bmp,
-// 1103.bmp, 2000.bmp: the names its resource script and the bench use.
+// The per-module bitmap generator. A module's artwork source holds the one
+// list of its bitmaps, and the generator built for it draws them (or takes
+// hand-made replacements) and writes them as <id in lowercase hex>.bmp, e.g.
+// 1000.bmp, 1103.bmp, 2000.bmp: the names the bench reads. Beside them it
+// writes what the rest of the build takes from the list (bitmap_list.h):
+// the module's bitmap resources and the list the tests check them against.
 //
 //   ZANTH_ART_MODULE("zanth_sticker",
 //       {bitmap_background, 100, 59, 8, draw_background, "nothing: all black"},
@@ -17,8 +19,9 @@
 
 namespace art {
 
-struct BitmapSpec {
-    std::uint32_t id;
+// One bitmap of a module's list: what the module carries, and how it is drawn.
+struct ModuleBitmap {
+    std::uint32_t id;       // resource id, 0x0001 to 0xFFFF
     int width, height;
     int depth;              // 8 (quantized to a palette) or 24
     void (*draw)(Canvas&);  // on a canvas of width x height, exact black
@@ -27,29 +30,30 @@ struct BitmapSpec {
 
 // Defined by each module's artwork source (ZANTH_ART_MODULE does it).
 extern const char* const module_name;
-extern const BitmapSpec module_bitmaps[];
+extern const ModuleBitmap module_bitmaps[];
 extern const std::size_t module_bitmap_count;
 
 struct ModuleArt {
     const char* name;
-    const BitmapSpec* bitmaps;
+    const ModuleBitmap* bitmaps;
     std::size_t count;
 };
 
 // The generator's command line:
-//   artgen_<module> OUTDIR [--override-dir DIR] [--png DIR] [--rc FILE]
+//   artgen_<module> OUTDIR [--override-dir DIR] [--png DIR]
 // For each bitmap, DIR/<id>.bmp in the override directory, if present,
 // is copied after checking that it decodes at the listed size and depth;
 // otherwise the bitmap is drawn and written. --png also writes a PNG of
-// each bitmap as written. --rc checks that the resource script lists the
-// same bitmaps under the same file names. Also writes OUTDIR/manifest.txt
-// and removes <hex>.bmp files of OUTDIR that the table no longer lists.
-// Returns the process exit status: 0, or 1 after reporting on stderr.
+// each bitmap as written. Then writes, in OUTDIR, manifest.txt (what each
+// bitmap shows, for people), bitmaps.tsv and bitmaps.rc (bitmap_list.h),
+// and removes <hex>.bmp files that the table no longer lists. Writes no
+// list when anything failed. Returns the process exit status: 0, or 1
+// after reporting on stderr.
 int run_generator(const ModuleArt& module, int argc, const char* const* argv);
 
 }  // namespace art
 
 #define ZANTH_ART_MODULE(name, ...)                              \
     const char* const art::module_name = name;                   \
-    const art::BitmapSpec art::module_bitmaps[] = {__VA_ARGS__}; \
+    const art::ModuleBitmap art::module_bitmaps[] = {__VA_ARGS__}; \
     const std::size_t art::module_bitmap_count = sizeof(art::module_bitmaps) / sizeof(art::module_bitmaps[0])

@@ -11,6 +11,7 @@
 
 #include "gauge_frame.h"
 #include "host.h"
+#include "shipped.h"
 
 namespace test {
 
@@ -76,18 +77,5 @@ template <class T>
 T* element_at(const Module& m, std::size_t drawing_index) {
     return reinterpret_cast<T*>(elements_of(m).at(drawing_index));
 }
-
-// ---- Checks on the shipped binary (Windows build) ----
-
-struct ExpectedBitmap {
-    u32 id;
-    int width;
-    int height;
-    int depth;
-};
-
-// Exports exactly Linkage and ImportTable, imports only KERNEL32, msvcrt and
-// USER32, carries exactly these bitmaps (US English) and the version block.
-void check_shipped_module(const std::string& name, std::initializer_list<ExpectedBitmap> bitmaps);
 
 }  // namespace test

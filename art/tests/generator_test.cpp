@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bitmap_list.h"
 #include "instruments.h"
 
 namespace art {
@@ -21,7 +21,7 @@ void draw_gradient(Canvas& canvas) {
         fill_rect(canvas, {double(x), 0, 1, double(canvas.height())}, {static_cast<std::uint8_t>(x), 40, 200});
 }
 
-const BitmapSpec bitmaps[] = {
+const ModuleBitmap bitmaps[] = {
     {0x1000, 30, 30, 8, draw_face, "a dial face"},
     {0x1103, 7, 5, 24, draw_gradient, "a gradient"},
     {0x2000, 9, 4, 8, nullptr, "hand-made only"},
@@ -70,7 +70,7 @@ TEST_F(Generator, DrawsListedBitmapsAndCopiesHandMadeOnes) {
     ASSERT_EQ(run({"--png", (root / "png").string()}), 0);
 
     EXPECT_EQ(output("2000.bmp"), hand_made_2000());  // byte for byte
-    for (const BitmapSpec& bitmap : bitmaps) {
+    for (const ModuleBitmap& bitmap : bitmaps) {
         const auto bytes = output(bitmap_file_name(bitmap.id));
         ASSERT_TRUE(bytes) << bitmap.id;
         const auto decoded = decode_bmp(bytes->data(), bytes->size());
@@ -118,30 +118,56 @@ TEST_F(Generator, FailsWithoutDrawingOrHandMadeFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run(), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no drawing"), std::string::npos);
+    // No list for the resource compile to take as the module's bitmaps.
+    for (const char* list : {"bitmaps.tsv", "bitmaps.rc", "manifest.txt"})
+        EXPECT_FALSE(fs::exists(root / "out" / list)) << list;
 }
 
-TEST_F(Generator, ChecksTheResourceScriptAgainstTheTable) {
+TEST_F(Generator, WritesTheTableAsListAndResourceScript) {
     hand_make("2000.bmp", hand_made_2000());
+    ASSERT_EQ(run(), 0);
+    const auto text = [&](const char* file) {
+        const auto bytes = output(file);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+    };
+    EXPECT_EQ(text("bitmaps.tsv"),
+              "id\twidth\theight\tdepth\n"
+              "0x1000\t30\t30\t8\n"
+              "0x1103\t7\t5\t24\n"
+              "0x2000\t9\t4\t8\n");
+    EXPECT_EQ(text("bitmaps.rc"),
+              "// The bitmaps of zanth_sample, written by its artwork generator.\n"
+              "LANGUAGE 0x09, 0x01\n"
+              "0x1000 BITMAP \"1000.bmp\"\n"
+              "0x1103 BITMAP \"1103.bmp\"\n"
+              "0x2000 BITMAP \"2000.bmp\"\n");
+    EXPECT_EQ(text("manifest.txt"),
+              "1000.bmp  30x30, 8-bit  drawn  a dial face\n"
+              "1103.bmp  7x5, 24-bit  drawn  a gradient\n"
+              "2000.bmp  9x4, 8-bit  hand-made  hand-made only\n");
+}
+
+TEST_F(Generator, RefusesATableItCannotCarry) {
     struct Case {
-        const char* script;
-        int status;
+        const char* what;
+        std::vector<ModuleBitmap> table;
+        const char* message;
     };
     const Case cases[] = {
-        {"#include \"version.rc\"\n0x1000 BITMAP \"1000.bmp\"\n0x1103 BITMAP \"1103.bmp\"\n0x2000 BITMAP "
-         "\"2000.bmp\"\n",
-         0},
-        {"0x1000 BITMAP \"1000.bmp\"\n0x2000 BITMAP \"2000.bmp\"\n", 1},  // 1103 missing
-        {"0x1000 BITMAP \"1000.bmp\"\n0x1103 BITMAP \"1103.bmp\"\n0x2000 BITMAP \"2000.bmp\"\n0x3000 BITMAP "
-         "\"3000.bmp\"\n",
-         1},  // one too many
-        {"0x1000 BITMAP \"1000.bmp\"\n0x1103 BITMAP \"1103.BMP\"\n0x2000 BITMAP \"2000.bmp\"\n",
-         1},  // another file name
+        {"an id twice", {{0x1000, 4, 4, 8, draw_face, ""}, {0x1000, 4, 4, 8, draw_face, ""}}, "1000.bmp: listed twice"},
+        {"id 0", {{0, 4, 4, 8, draw_face, ""}}, "0.bmp: id 0x0000 is not a resource id"},
+        {"an id past 16 bits", {{0x10000, 4, 4, 8, draw_face, ""}}, "10000.bmp: id 0x10000 is not a resource id"},
+        {"no width", {{0x1000, 0, 4, 8, draw_face, ""}}, "1000.bmp: size 0x4 is not positive"},
+        {"depth 16", {{0x1000, 4, 4, 16, draw_face, ""}}, "1000.bmp: depth 16 is not 8 or 24"},
     };
     for (const Case& c : cases) {
-        std::ofstream(root / "gauge.rc") << c.script;
+        const ModuleArt module{"zanth_sample", c.table.data(), c.table.size()};
+        const std::string out = (root / "out").string();
+        const char* argv[] = {"artgen", out.c_str()};
         testing::internal::CaptureStderr();
-        EXPECT_EQ(run({"--rc", (root / "gauge.rc").string()}), c.status) << c.script;
-        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run_generator(module, 2, argv), 1) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.what;
+        EXPECT_FALSE(fs::exists(root / "out" / "bitmaps.tsv")) << c.what;
     }
 }
 
@@ -153,7 +179,8 @@ TEST_F(Generator, RemovesBitmapsTheTableNoLongerLists) {
     ASSERT_EQ(run(), 0);
     EXPECT_FALSE(fs::exists(root / "out" / "1200.bmp"));
     EXPECT_TRUE(fs::exists(root / "out" / "notes.txt"));
-    EXPECT_TRUE(fs::exists(root / "out" / "manifest.txt"));
+    for (const char* list : {"bitmaps.tsv", "bitmaps.rc", "manifest.txt"})
+        EXPECT_TRUE(fs::exists(root / "out" / list)) << list;
 }
 
 TEST_F(Generator, RejectsABadCommandLine) {

@@ -1,7 +1,8 @@
 // Airspeed indicator artwork: the dial in its case with the scale laid at
-// the points of table S, the counter windows, the PUSH TO SET knob; the lit
-// face from the same layout; the drum strips with their digits placed where
-// each whole value stops in its window; the needles, shutter and flag.
+// the points of the needles' scale table, the counter windows, the PUSH TO
+// SET knob; the lit face from the same layout; the drum strips with their
+// digits placed where each whole value stops in its window; the needles,
+// shutter and flag.
 #include <cairo.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "asi.h"
 #include "generator.h"
 #include "instruments.h"
+#include "needle_table.h"
 
 namespace {
 
@@ -39,20 +41,13 @@ constexpr art::Rgb flag_red = {224, 36, 28};
 
 // ---- The scale ------------------------------------------------------------------
 
-// The angle of a value as the needles show it: between two graduations of
-// table S the needle turns clockwise from one point to the next, linearly in
-// the value.
+// The angle of a value as the needles show it, from the scale's points;
+// the scale's marks run from its first value to its last.
 double scale_angle(double knots) {
-    if (knots <= airspeed_scale[0].value) return art::direction_deg(centre, at(airspeed_scale[0].point));
-    for (zanth::u32 i = 0; i + 1 < scale_entry_count; ++i) {
-        const Graduation& from = airspeed_scale[i];
-        const Graduation& to = airspeed_scale[i + 1];
-        if (knots > to.value) continue;
-        const double a = art::direction_deg(centre, at(from.point));
-        const double turn = art::clockwise_turn(a, art::direction_deg(centre, at(to.point)));
-        return a + turn * (knots - from.value) / (to.value - from.value);
-    }
-    return art::direction_deg(centre, at(airspeed_scale[scale_entry_count - 1].point));
+    return art::table_angle(
+        centre, scale_entry_count,
+        [](std::size_t i) { return art::TableEntry{airspeed_scale[i].value, at(airspeed_scale[i].point)}; }, knots,
+        art::BeyondTable::hold);
 }
 
 bool is_graduation(int knots) {
@@ -277,7 +272,7 @@ void draw_manual_flag(art::Canvas& canvas) {
 
 ZANTH_ART_MODULE("zanth_asi",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
-     "dial face in its case: scale 60 to 450 knots on the points of table S, MACH and KNOTS windows, "
+     "dial face in its case: scale 60 to 450 knots on the points of the scale table, MACH and KNOTS windows, "
      "PUSH TO SET knob in the lower left corner"},
     {bitmap_lit_face, lit_face_size.width, lit_face_size.height, 8, draw_lit_face,
      "lit dial face: the face inside the bezel in backlight colours"},

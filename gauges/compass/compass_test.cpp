@@ -215,7 +215,7 @@ TEST_F(Compass, RoutinesMakeExactlyTheirHostCalls) {
 // ---- The shipped module and its artwork -------------------------------------
 
 TEST(CompassBinary, ShippedModule) {
-    check_shipped_module("zanth_compass", {{0x1000, 75, 30, 8}, {0x2000, 651, 30, 8}, {0x2003, 75, 30, 8}});
+    check_shipped_module("zanth_compass");
 }
 
 bool is_red(art::Rgb c) { return c.r > 120 && c.g < 110 && c.b < 110; }

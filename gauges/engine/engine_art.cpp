@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "generator.h"
 #include "instruments.h"
+#include "needle_table.h"
 
 namespace {
 
@@ -30,18 +31,15 @@ art::Point centre_of(zanth::Point p) { return art::pixel_centre(p.x, p.y); }
 // How far the needle's tip lies from its pivot.
 double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
 
-// The needle's direction for a value, as the host turns it: the direction of
-// each row's point seen from the pivot, and between two rows a clockwise turn
-// in proportion to the value. Values beyond the rows continue the nearest
-// pair's rate (only the EPR scale's 0.8 end, below the needle's rest, needs it).
+// The needle's direction for a value, as the host turns it from the
+// needle's own calibration rows and pivot. Marks beyond the rows continue
+// the nearest pair's rate: the EPR scale's 0.8 and 0.9 lie below the
+// needle's rest at 1.0.
 double direction_for(const CalibrationRow* rows, std::size_t count, Engine engine, art::Point pivot, double value) {
-    std::size_t i = 0;
-    while (i + 2 < count && value > rows[i + 1].value) ++i;
-    const double from = art::direction_deg(pivot, centre_of(rows[i].point[engine]));
-    const double to = art::direction_deg(pivot, centre_of(rows[i + 1].point[engine]));
-    const double turn = art::clockwise_turn(from, to);
-    const double fraction = (value - rows[i].value) / (rows[i + 1].value - rows[i].value);
-    return from + turn * fraction;
+    return art::table_angle(
+        pivot, count,
+        [&](std::size_t i) { return art::TableEntry{rows[i].value, centre_of(rows[i].point[engine])}; }, value,
+        art::BeyondTable::extend);
 }
 
 // One graduation: the needle's value there, how it is drawn, its numeral.

@@ -572,9 +572,7 @@ TEST(EngineArtwork, ExactBlackOnlyWhereItIsSeenThrough) {
 }
 
 TEST(EngineBinary, ShippedModule) {
-    check_shipped_module("zanth_engine",
-                         {{0x1000, 360, 603, 8}, {0x1003, 332, 556, 8}, {0x2000, 52, 27, 8}, {0x3000, 50, 6, 8},
-                          {0x4000, 64, 27, 8}});
+    check_shipped_module("zanth_engine");
 }
 
 // ---- What every gauge shares ------------------------------------------------------

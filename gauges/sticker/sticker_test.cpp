@@ -169,7 +169,7 @@ TEST_F(Sticker, MouseAreaIsTheBackgroundImageSize) {
 }
 
 TEST(StickerBinary, ShippedModule) {
-    check_shipped_module("zanth_sticker", {{0x1000, 100, 59, 8}, {0x1100, 104, 59, 8}, {0x1103, 113, 59, 8}});
+    check_shipped_module("zanth_sticker");
 }
 
 TEST(StickerBinary, BackgroundIsBlackEverywhere) {
