@@ -41,6 +41,9 @@ constexpr double numeral_radius = 29.0;
 // How far the needle's tip lies from its pivot.
 constexpr double reach = quantity_needle.tip.x - quantity_needle.pivot.x;
 
+// Shared candidate: the needle's direction for a value, from a table of
+// rows, as the bench turns it (the engine's artwork has its own copy).
+//
 // The needle's direction for a fraction, as the host turns it: each row's
 // point seen from the pivot, and between two rows a clockwise turn in
 // proportion to the fraction.

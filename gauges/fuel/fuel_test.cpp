@@ -540,6 +540,7 @@ TEST_F(FuelPanel, RoutinesMakeExactlyTheirHostCallsInOrder) {
 TEST(FuelContracts, GaugeHeader) {
     Bench bench{{"zanth_fuel"}};
     expect_gauge_header(bench[0], {.name = "zanth_fuel_panel", .size_value = 600, .background_flags = 0x1});
+    EXPECT_TRUE(bench.host.problems().empty()) << bench.host.problems().front();
 }
 
 TEST(FuelContracts, MouseList) {
@@ -597,7 +598,7 @@ double direction(Point from, Point to) {
     return a < 0 ? a + 360.0 : a;
 }
 
-// The brightest pixel within one pixel of (x, y).
+// The whitest pixel within one pixel of (x, y).
 art::Rgb brightest_near(const art::Image& image, double x, double y) {
     art::Rgb best{};
     for (int dy = -1; dy <= 1; ++dy)
@@ -609,6 +610,11 @@ art::Rgb brightest_near(const art::Image& image, double x, double y) {
 }
 
 int brightness(art::Rgb p) { return p.r + p.g + p.b; }
+
+// Reading the bitmaps reports nothing amiss.
+void expect_no_problems(const Bench& bench) {
+    EXPECT_TRUE(bench.host.problems().empty()) << bench.host.problems().front();
+}
 
 TEST(FuelArtwork, EveryDialMarkLiesUnderItsNeedlesTip) {
     // The tip reaches 42 pixels from the pivot (57 - 15); the marks 0 to 4
@@ -638,6 +644,7 @@ TEST(FuelArtwork, EveryDialMarkLiesUnderItsNeedlesTip) {
     EXPECT_EQ(needle->image.at(57, 0), black);
     EXPECT_EQ(needle->image.at(57, 5), black);
     EXPECT_EQ(needle->image.at(0, 0), black);
+    expect_no_problems(bench);
 }
 
 TEST(FuelArtwork, ExactBlackOnlyWhereItIsSeenThrough) {
@@ -668,6 +675,7 @@ TEST(FuelArtwork, ExactBlackOnlyWhereItIsSeenThrough) {
             for (int y = 1; y + 1 < b->height; ++y)
                 for (int x = 1; x + 1 < b->width; ++x) ASSERT_NE(b->image.at(x, y), black) << x << "," << y;
         }
+    expect_no_problems(bench);
 }
 
 TEST(FuelArtwork, LightsAreLitInTheRightImage) {
@@ -691,6 +699,7 @@ TEST(FuelArtwork, LightsAreLitInTheRightImage) {
     EXPECT_GT(transit_lit.b, 200);
     EXPECT_GT(transit_lit.b, 2 * transit_lit.r);
     EXPECT_LT(brightness(transit_dark), brightness(transit_lit) / 2);
+    expect_no_problems(bench);
 }
 
 TEST(FuelArtwork, CrossfeedLineRunsUprightThroughEveryKnob) {
@@ -726,6 +735,7 @@ TEST(FuelArtwork, CrossfeedLineRunsUprightThroughEveryKnob) {
     EXPECT_FALSE(white(upright, 10, 27) || white(upright, 44, 27));
     EXPECT_TRUE(white(across, 10, 27) && white(across, 44, 27));
     EXPECT_FALSE(white(across, 27, 10) || white(across, 27, 44));
+    expect_no_problems(bench);
 }
 
 TEST(FuelArtwork, SwitchImagesDiffer) {
@@ -748,6 +758,7 @@ TEST(FuelArtwork, SwitchImagesDiffer) {
     EXPECT_NE(off->image.at(5, 26), black);
     EXPECT_NE(on->image.at(5, 1), black);
     EXPECT_EQ(on->image.at(5, 26), black);
+    expect_no_problems(bench);
 }
 
 }  // namespace
