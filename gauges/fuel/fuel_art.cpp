@@ -17,6 +17,7 @@
 #include "fuel.h"
 #include "generator.h"
 #include "instruments.h"
+#include "needle_table.h"
 
 namespace {
 
@@ -41,22 +42,15 @@ constexpr double numeral_radius = 29.0;
 // How far the needle's tip lies from its pivot.
 constexpr double reach = quantity_needle.tip.x - quantity_needle.pivot.x;
 
-// Shared candidate: the needle's direction for a value, from a table of
-// rows, as the bench turns it (the engine's artwork has its own copy).
-//
-// The needle's direction for a fraction, as the host turns it: each row's
-// point seen from the pivot, and between two rows a clockwise turn in
-// proportion to the fraction.
+// The needle's direction for a fraction, as the host turns it from the
+// needle's own calibration rows and pivot.
 double direction_for(Tank tank, double fraction) {
-    constexpr std::size_t rows = std::size(quantity_calibration);
-    const art::Point pivot = centre_of(quantity_pivot[tank]);
-    std::size_t i = 0;
-    while (i + 2 < rows && fraction > quantity_calibration[i + 1].value) ++i;
-    const double from = art::direction_deg(pivot, centre_of(quantity_calibration[i].point[tank]));
-    const double to = art::direction_deg(pivot, centre_of(quantity_calibration[i + 1].point[tank]));
-    const double share = (fraction - quantity_calibration[i].value) /
-                         (quantity_calibration[i + 1].value - quantity_calibration[i].value);
-    return from + art::clockwise_turn(from, to) * share;
+    return art::table_angle(
+        centre_of(quantity_pivot[tank]), std::size(quantity_calibration),
+        [tank](std::size_t i) {
+            return art::TableEntry{quantity_calibration[i].value, centre_of(quantity_calibration[i].point[tank])};
+        },
+        fraction, art::BeyondTable::hold);
 }
 
 // Marks 0 to 4 at the table's rows, a half mark between each pair; the
