@@ -235,14 +235,15 @@ constexpr StaticImage record(const StaticImageRow& row, ElementHeader** kids, u3
                              kids)};
 }
 
-constexpr Needle record(const NeedleRow& row, NonlinearityEntry* table, ElementHeader** kids, u32 bright) {
+constexpr Needle record(const NeedleRow& row, NonlinearityEntry* table, u32 entry_count, ElementHeader** kids,
+                        u32 bright) {
     return {.header = header(ElementType::needle, row.shape.bitmap, row.at, row.shape.pivot, row.flags | bright,
                              row.failures, kids),
             .source = source(row.token),
             .callback = row.callback,
             .tip = row.shape.tip,
             .table = table,
-            .entry_count = table != nullptr ? row.table.count : 0,
+            .entry_count = entry_count,
             .max_turn = row.max_turn};
 }
 
@@ -308,9 +309,9 @@ template <const auto& row, int copy>
 constexpr auto build(ElementHeader** kids, u32 bright) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(row)>, NeedleRow>) {
         if constexpr (row.table.count == 0)
-            return record(row, nullptr, kids, bright);
+            return record(row, nullptr, 0, kids, bright);
         else
-            return record(row, own_table<row, copy>.entries, kids, bright);
+            return record(row, own_table<row, copy>.entries, row.table.count, kids, bright);
     } else {
         return record(row, kids, bright);
     }
