@@ -334,6 +334,19 @@ TEST_F(BrakePanel, ReadoutShowsTheSettingInFiveCharacters) {
     }
 }
 
+// The host hands the callback its first source's value; with no token that
+// is never the setting, and whatever it holds is not read.
+TEST_F(BrakePanel, ReadoutIgnoresTheValueItIsGiven) {
+    auto* s = reinterpret_cast<StringElement*>(at(alert_readout));
+    for (double given : {nan, inf, -inf, -0.0, 1e300, -1e300, 99999.0, 100000.0}) {
+        SCOPED_TRACE(given);
+        s->sources[0].value = given;
+        host().frame();
+        EXPECT_EQ(readout(), "11000");
+        EXPECT_EQ(host().state(at(alert_readout))->value, 11000.0);
+    }
+}
+
 TEST_F(BrakePanel, ReadoutFollowsEveryStep) {
     setting = 300;
     for (const char* expected : {"  200", "  100", "  100"}) {

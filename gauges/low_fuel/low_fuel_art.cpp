@@ -42,6 +42,10 @@ art::Rect rect_of(zanth::Point at, zanth::Size size) {
 // In a light's own bitmap, the whole light.
 art::Rect own_rect(zanth::Size size) { return {0, 0, double(size.width), double(size.height)}; }
 
+// Shared candidate: a legend fitted to its box, and a black-face
+// annunciator's lit legend (letters and a thin frame glowing on exact
+// black, so that the light's window shows round them) for the art kit.
+
 // Legend lines centred in `box`, as large as its width and height allow.
 void legend(art::Canvas& canvas, art::Rect box, const std::vector<std::string_view>& lines, art::Rgb colour) {
     const double pitch = box.h / static_cast<double>(lines.size());
@@ -53,6 +57,19 @@ void legend(art::Canvas& canvas, art::Rect box, const std::vector<std::string_vi
         if (width > box.w) font.size *= box.w / width;
     }
     art::text_lines_centred(canvas, font, colour, box.centre(), pitch, lines);
+}
+
+// A lit legend inside a thin lit frame, on exact black.
+void lit_legend(art::Canvas& canvas, zanth::Size size, const std::vector<std::string_view>& lines, art::Rgb glow) {
+    const art::Rect frame = own_rect(size).inset(2.5);
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    art::rounded_rect_path(cr, frame, 3);
+    art::set_colour(cr, glow);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    legend(canvas, frame.inset(5), lines, glow);
 }
 
 // ---- The MASTER CAUTION plate: one layout, unlit on the panel, lit alone ----
@@ -109,23 +126,10 @@ void draw_master_caution_light(art::Canvas& canvas) {
     master_caution_plate(canvas, own_rect(master_caution_light_size), pale_yellow_plate, dark_letters);
 }
 
-// A lit legend inside a thin lit frame, on exact black.
-void lit_legend(art::Canvas& canvas, zanth::Size size, const std::vector<std::string_view>& lines) {
-    const art::Rect frame = own_rect(size).inset(2.5);
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    art::rounded_rect_path(cr, frame, 3);
-    art::set_colour(cr, amber_glow);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    legend(canvas, frame.inset(5), lines, amber_glow);
-}
-
-void draw_low_fuel_light(art::Canvas& canvas) { lit_legend(canvas, low_fuel_light_size, {"LOW", "FUEL"}); }
-void draw_height_light(art::Canvas& canvas) { lit_legend(canvas, height_light_size, {"HEIGHT"}); }
+void draw_low_fuel_light(art::Canvas& canvas) { lit_legend(canvas, low_fuel_light_size, {"LOW", "FUEL"}, amber_glow); }
+void draw_height_light(art::Canvas& canvas) { lit_legend(canvas, height_light_size, {"HEIGHT"}, amber_glow); }
 void draw_altitude_alert_light(art::Canvas& canvas) {
-    lit_legend(canvas, altitude_alert_light_size, {"ALTITUDE", "ALERT"});
+    lit_legend(canvas, altitude_alert_light_size, {"ALTITUDE", "ALERT"}, amber_glow);
 }
 
 // Solid black, opaque: its flags do not make black transparent.
