@@ -5,6 +5,8 @@
 // and the routines that only hand the element tree to the host.
 #pragma once
 
+#include <cstddef>
+
 #include "gauge_records.h"
 #include "host_services.h"
 
@@ -27,6 +29,16 @@ void ZANTH_CALL frame_draw();
 void install_mouse_list(MouseRect* list);
 // Unregister the list installed above, under the same gauge header.
 void kill_mouse_list(MouseRect* list);
+
+// Bind, or refresh, a gauge's own module variables in the order listed.
+template <std::size_t N>
+void bind_in_order(ModuleVar* const (&vars)[N]) {
+    for (ModuleVar* var : vars) host::bind_module_variable(var);
+}
+template <std::size_t N>
+void refresh_in_order(ModuleVar* const (&vars)[N]) {
+    for (ModuleVar* var : vars) host::refresh_module_variable(var);
+}
 
 // What differs from one gauge header to another, besides name and size.
 struct GaugeRoutines {

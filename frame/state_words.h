@@ -26,6 +26,15 @@ inline bool step_down(u32& word, u32 lowest) {
     return true;
 }
 
+// A step of more than one: the word moves only while it lies below
+// `highest` (above `lowest`), so limits and step keep it from wrapping.
+inline void step_up_by(u32& word, u32 highest, u32 step) {
+    if (word < highest) word += step;
+}
+inline void step_down_by(u32& word, u32 lowest, u32 step) {
+    if (word > lowest) word -= step;
+}
+
 inline f64 as_f64(u32 word) { return static_cast<f64>(word); }
 
 // The key event, value 0, that several click functions send before they act.

@@ -32,30 +32,6 @@ namespace {
 constinit ModuleVar* const bound_at_install[] = {&parking_brake, &altitude, &gear_lever, &condition_148};
 constinit ModuleVar* const refreshed_for_altitude_alert[] = {&altitude, &gear_lever, &condition_148};
 
-// Shared candidate: binding and refreshing a list of module variables in
-// its order; comparisons that stay quiet when they meet a NaN (false, as
-// the plain operators give, without raising the invalid flag); the frame's
-// step_up and step_down by a step of more than one.
-template <std::size_t N>
-void bind_in_order(ModuleVar* const (&vars)[N]) {
-    for (ModuleVar* var : vars) host::bind_module_variable(var);
-}
-template <std::size_t N>
-void refresh_in_order(ModuleVar* const (&vars)[N]) {
-    for (ModuleVar* var : vars) host::refresh_module_variable(var);
-}
-bool is(const ModuleVar& var, f64 value) { return var.value == value; }
-bool strictly_between(f64 lowest, f64 value, f64 highest) {
-    return std::isless(lowest, value) && std::isless(value, highest);
-}
-// The word moves by `step` only while it lies below `highest` (above
-// `lowest`); the limits and the step keep it from wrapping.
-void step_up_by(u32& word, u32 highest, u32 step) {
-    if (word < highest) word += step;
-}
-void step_down_by(u32& word, u32 lowest, u32 step) {
-    if (word > lowest) word -= step;
-}
 
 // ---- Callbacks -------------------------------------------------------------
 
@@ -78,7 +54,7 @@ f64 ZANTH_CALL alert_readout_text(f64) {
 u32 ZANTH_CALL parking_brake_handle_click(u32, u32) {
     if (parking_brake.value == 0.0)
         host::send_key_event(event_handle_while_released, 0);
-    else if (std::isgreater(parking_brake.value, 0.0))
+    else if (above(parking_brake.value, 0.0))
         host::send_key_event(event_handle_while_set, 0);
     return 0;
 }

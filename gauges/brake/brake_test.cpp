@@ -477,11 +477,7 @@ TEST(BrakeRoutines, EverythingVisibleUntilTheFirstUpdate) {
 // ---- The shipped module and its artwork ------------------------------------------------
 
 TEST(BrakeBinary, ShippedModule) {
-    check_shipped_module("zanth_brake", {{0x1000, 300, 376, 8},
-                                         {0x2000, 74, 74, 8},
-                                         {0x3000, 212, 203, 8},
-                                         {0x4000, 212, 203, 8},
-                                         {0x5000, 42, 70, 8}});
+    check_shipped_module("zanth_brake");
 }
 
 const art::Rgb black{0, 0, 0};

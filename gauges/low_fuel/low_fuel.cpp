@@ -55,39 +55,24 @@ constinit ModuleVar* const refreshed_for_master_caution[] = {
 };
 constinit ModuleVar* const refreshed_for_altitude_alert[] = {&altitude};
 
-// Shared candidate: binding and refreshing a list of module variables in
-// its order, and comparisons that stay quiet when they meet a NaN (false,
-// as the plain operators give, without raising the invalid flag).
-template <std::size_t N>
-void bind_in_order(ModuleVar* const (&vars)[N]) {
-    for (ModuleVar* var : vars) host::bind_module_variable(var);
-}
-template <std::size_t N>
-void refresh_in_order(ModuleVar* const (&vars)[N]) {
-    for (ModuleVar* var : vars) host::refresh_module_variable(var);
-}
-bool is(const ModuleVar& var, f64 value) { return var.value == value; }
-bool strictly_between(f64 lowest, f64 value, f64 highest) {
-    return std::isless(lowest, value) && std::isless(value, highest);
-}
 
 // ---- The lights --------------------------------------------------------------
 
 bool low_fuel_shown() {
-    return std::isless(tank2_quantity.value + tank3_quantity.value + tank1_quantity.value, low_fuel_below);
+    return below(tank2_quantity.value + tank3_quantity.value + tank1_quantity.value, low_fuel_below);
 }
 
 bool master_caution_shown() {
     return (is(gear_lever, 0.0) && is(caution_3c, 1.0)) || is(caution_43, 1.0) || is(caution_44, 1.0) ||
-           (is(yaw_damper_test, 1.0) && std::isgreater(gear_lever.value, 0.0) &&
-            std::isgreater(condition_149.value, caution_condition_149_above));
+           (is(yaw_damper_test, 1.0) && above(gear_lever.value, 0.0) &&
+            above(condition_149.value, caution_condition_149_above));
 }
 
 // The height light until the pilot acknowledges it; then the cap, whatever
 // the height, until the next click.
 void show_height_light_or_cap() {
     const f64 height = altitude_msl.value - ground_elevation.value / ground_elevation_scale;
-    const bool warning = is(height_condition, 0.0) && std::isgreaterequal(height, height_light_from);
+    const bool warning = is(height_condition, 0.0) && at_least(height, height_light_from);
     const bool light_shown = warning && acknowledge_state == 0;
     const bool cap_shown = !light_shown && acknowledge_state == 1;
     set_hidden(height_light.header, !light_shown);

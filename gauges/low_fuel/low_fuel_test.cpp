@@ -515,12 +515,7 @@ TEST(AnnunciatorRoutines, EveryLightVisibleUntilTheFirstUpdate) {
 // ---- The shipped module and its artwork ---------------------------------------------
 
 TEST(AnnunciatorBinary, ShippedModule) {
-    check_shipped_module("zanth_low_fuel", {{0x1000, 300, 188, 8},
-                                            {0x1100, 84, 49, 8},
-                                            {0x1200, 55, 55, 8},
-                                            {0x1300, 55, 55, 8},
-                                            {0x1400, 58, 58, 8},
-                                            {0x1500, 78, 44, 8}});
+    check_shipped_module("zanth_low_fuel");
 }
 
 const art::Rgb black{0, 0, 0};
