@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host.h"
+#include "inspect.h"
 #if ZANTH_BENCH_RENDER
 #include "render.h"
 #endif
@@ -19,6 +20,8 @@ using namespace bench;
 
 constexpr const char options_text[] =
     "usage: bench [options] MODULE...\n"
+    "       bench inspect [--bitmaps DIR] MODULE\n"
+    "                      print the module's records without running it\n"
     "  --set TOKEN=VALUE   simulator variable (token in hex or decimal)\n"
     "  --frames N          frames to run after the clicks (default 1)\n"
     "  --click NAME:X,Y    click a module at a background point, after one frame\n"
@@ -66,10 +69,12 @@ const char* type_name(zanth::ElementType type) {
 
 void print_module(Host& host, Module& m) {
     std::printf("%s \"%s\"\n", m.name.c_str(), m.gauge->name);
+    int number = 0;
     for_each_element(m.root(), [&](ElementHeader* e) {
         const ElementState* st = host.state(e);
-        std::printf("  %-6s 0x%04x at (%d, %d)%s", type_name(e->type), static_cast<unsigned>(e->bitmap_id),
-                    e->position.x, e->position.y, (e->image_flags & zanth::hidden_bit) ? " hidden" : "");
+        std::printf("  %2d %-6s 0x%04x at (%d, %d)%s", ++number, type_name(e->type),
+                    static_cast<unsigned>(e->bitmap_id), e->position.x, e->position.y,
+                    (e->image_flags & zanth::hidden_bit) ? " hidden" : "");
         if (st != nullptr) {
             if (e->type == zanth::ElementType::string)
                 std::printf(" text \"%s\"", st->text.c_str());
@@ -77,6 +82,7 @@ void print_module(Host& host, Module& m) {
                 std::printf(" x %g y %g rotation %g", st->x, st->y, st->rotation);
             else if (e->type != zanth::ElementType::static_image)
                 std::printf(" value %g", st->value);
+            if (st->drawn_angle) std::printf(" angle %g", *st->drawn_angle);
         }
         std::printf("\n");
     });
@@ -104,9 +110,30 @@ void report(const Picture& picture) {
 }
 #endif
 
+int inspect_command(int argc, char** argv) {
+    HostOptions options;
+    std::vector<std::string> paths;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--bitmaps" && i + 1 < argc) options.bitmap_root = argv[++i];
+        else if (!arg.empty() && arg[0] == '-') usage(("unknown option " + arg + " for inspect").c_str());
+        else paths.push_back(arg);
+    }
+    if (paths.size() != 1) usage("inspect takes one module");
+    try {
+        Host host(options);
+        std::fputs(inspect(host.load(paths[0])).c_str(), stdout);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "inspect") == 0) return inspect_command(argc, argv);
     HostOptions options;
     std::vector<std::pair<unsigned, double>> sets;
     std::vector<std::string> clicks, order, paths;
