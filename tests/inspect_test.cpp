@@ -186,10 +186,8 @@ TEST(Inspect, EveryElementTypeWithItsOwnFields) {
     EXPECT_NE(text.find("mouse list: none\n"), std::string::npos);
 }
 
-// A record that authors a host-storage word, or leaves a bitmap out, is
-// pointed out; the bitmaps come from the files natively, so a missing file
-// shows the same way.
-TEST(Inspect, HostStorageSetBeforeInstallAndMissingBitmapsArePointedOut) {
+// A record that authors a host-storage word or a spare is pointed out.
+TEST(Inspect, HostStorageAndSparesSetInTheRecordsArePointedOut) {
     Bench bench{{"zanth_fixture_all_types"}};
     auto* needle = reinterpret_cast<Needle*>(elements_of(bench[0]).at(1));
     needle->host_words_b[3] = 1;
@@ -202,7 +200,11 @@ TEST(Inspect, HostStorageSetBeforeInstallAndMissingBitmapsArePointedOut) {
     const std::vector<std::string> lines = block(text, "  2 needle, parent 1");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "    spare flags 0x0, spare 0x5"), lines.end()) << text;
     EXPECT_EQ(lines.back(), "    host storage not zero: source, host words");
+}
 
+// Natively the bitmaps are the files of the module's bitmap directory: a
+// bitmap the records use and the directory lacks is missing.
+TEST(Inspect, BitmapsTheRecordsUseAndTheModuleLacksAreMissing) {
     bench::HostOptions options;
     options.bitmap_root = "/nonexistent";
     Bench elsewhere{{"zanth_sticker"}, options};
