@@ -18,7 +18,8 @@ struct ClickOutcome {
 
 class Session {
 public:
-    // Makes the host; nothing is loaded yet.
+    // Makes the host; nothing is loaded yet. The options must outlive the
+    // session.
     explicit Session(const Options& options);
 
     // Loads the modules and runs them through the lifecycle up to the last

@@ -40,6 +40,10 @@ std::vector<std::string> block(const std::string& text, const std::string& first
     return {start, end};
 }
 
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 TEST(InspectNames, UnqualifiedNameOfADemangledSymbol) {
     struct Case {
         const char* demangled;
@@ -200,6 +204,23 @@ TEST(Inspect, HostStorageAndSparesSetInTheRecordsArePointedOut) {
     const std::vector<std::string> lines = block(text, "  2 needle, parent 1");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "    spare flags 0x0, spare 0x5"), lines.end()) << text;
     EXPECT_EQ(lines.back(), "    host storage not zero: source, host words");
+}
+
+// A child list that leads back into the tree is followed once: each element
+// is listed at its first place, and where it comes again is said.
+TEST(Inspect, AnElementReachedTwiceIsListedOnce) {
+    Bench bench{{"zanth_fixture_all_types"}};
+    const std::vector<ElementHeader*> elements = elements_of(bench[0]);
+    ElementHeader* parent = elements.at(11);  // element 12, whose one child is element 13
+    ElementHeader** children = parent->children;
+    parent->children = elements.at(0)->children;  // the root's list: element 12 among them
+    const std::string text = bench::inspect(bench[0]);
+    parent->children = children;
+    const std::vector<std::string> lines = lines_of(text);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(", parent ") != std::string::npos; }),
+              21) << text;
+    EXPECT_TRUE(has(lines, "  element 2 is reached again from element 12")) << text;
+    EXPECT_TRUE(has(lines, "  element 12 is reached again from element 12")) << text;
 }
 
 // Natively the bitmaps are the files of the module's bitmap directory: a
