@@ -29,97 +29,123 @@ ServiceCall call(unsigned slot, std::vector<std::uintptr_t> args, const char* na
     return ServiceCall{slot, std::move(args), name ? std::string(name) : std::string()};
 }
 
-// ---- The service table: each entry logs the call, then does its work ----
-
-void ZANTH_CALL svc_query(ElementHeader* root) {
-    active_host().log_call(call(service::query_elements, {word(root)}));
-}
-void ZANTH_CALL svc_install(ElementHeader* root, u32 resource) {
-    if (!active_host().log_call(call(service::install_elements, {word(root), resource}))) return;
-    active_host().svc_install_elements(root, resource);
-}
-void ZANTH_CALL svc_initialize(ElementHeader* root) {
-    active_host().log_call(call(service::initialize_elements, {word(root)}));
-}
-void ZANTH_CALL svc_update(ElementHeader* root) {
-    if (!active_host().log_call(call(service::update_elements, {word(root)}))) return;
-    active_host().svc_update_elements(root);
-}
-void ZANTH_CALL svc_generate(ElementHeader* root, u32 phase) {
-    active_host().log_call(call(service::generate_elements, {word(root), phase}));
-}
-void ZANTH_CALL svc_draw(ElementHeader* root) {
-    active_host().log_call(call(service::draw_elements, {word(root)}));
-}
-void ZANTH_CALL svc_kill(ElementHeader* root) {
-    if (!active_host().log_call(call(service::kill_elements, {word(root)}))) return;
-    active_host().svc_kill_elements(root);
-}
-void ZANTH_CALL svc_install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
-    if (!active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)}))) return;
-    active_host().svc_install_mouse(list, gauge, size);
-}
-void ZANTH_CALL svc_register_mouse(MouseRect* list, GaugeHeader* gauge) {
-    if (!active_host().log_call(call(service::register_mouse, {word(list), word(gauge)}))) return;
-    active_host().svc_register_mouse(list, gauge);
-}
-void ZANTH_CALL svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
-    if (!active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)}))) return;
-    active_host().svc_unregister_mouse(list, gauge);
-}
-void ZANTH_CALL svc_send_key_event(u32 id, u32 value) {
-    if (!active_host().log_call(call(service::send_key_event, {id, value}))) return;
-    active_host().svc_send_key_event(id, value);
-}
-void ZANTH_CALL svc_register_named(void* storage, u32 type, const char* name) {
-    if (!active_host().log_call(call(service::register_named, {word(storage), type}, name))) return;
-    active_host().svc_register_named(storage, type, name);
-}
-void ZANTH_CALL svc_bind_module_var(ModuleVar* var) {
-    active_host().log_call(call(service::bind_module_var, {word(var)}));
-}
-void ZANTH_CALL svc_bind_named(ModuleVar* var, const char* name) {
-    if (!active_host().log_call(call(service::bind_named, {word(var)}, name))) return;
-    active_host().svc_bind_named(var, name);
-}
-void ZANTH_CALL svc_refresh(ModuleVar* var) {
-    if (!active_host().log_call(call(service::refresh_module_var, {word(var)}))) return;
-    active_host().svc_refresh(var);
-}
-void ZANTH_CALL svc_unregister_named(const char* name) {
-    if (!active_host().log_call(call(service::unregister_named, {}, name))) return;
-    active_host().unregister_named(name);
-}
-
-std::vector<void*> make_service_table() {
-    std::vector<void*> table(service::table_slots, nullptr);
-    auto put = [&](unsigned slot, auto fn) { table[slot] = reinterpret_cast<void*>(fn); };
-    put(service::query_elements, svc_query);
-    put(service::install_elements, svc_install);
-    put(service::initialize_elements, svc_initialize);
-    put(service::update_elements, svc_update);
-    put(service::generate_elements, svc_generate);
-    put(service::draw_elements, svc_draw);
-    put(service::kill_elements, svc_kill);
-    put(service::install_mouse, svc_install_mouse);
-    put(service::register_mouse, svc_register_mouse);
-    put(service::unregister_mouse, svc_unregister_mouse);
-    put(service::send_key_event, svc_send_key_event);
-    put(service::register_named, svc_register_named);
-    put(service::bind_module_var, svc_bind_module_var);
-    put(service::bind_named, svc_bind_named);
-    put(service::refresh_module_var, svc_refresh);
-    put(service::unregister_named, svc_unregister_named);
-    return table;
-}
-
 std::string hex_id(u32 id) {
     char text[16];
     std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(id));
     return text;
 }
 
+// The source variables of an element, by type.
+template <class Visit>
+void for_each_source(ElementHeader& element, Visit&& visit) {
+    switch (element.type) {
+    case ElementType::needle: visit(reinterpret_cast<Needle&>(element).source); break;
+    case ElementType::icon: visit(reinterpret_cast<Icon&>(element).source); break;
+    case ElementType::string:
+        for (ModuleVar& source : reinterpret_cast<StringElement&>(element).sources) visit(source);
+        break;
+    case ElementType::moving_image: {
+        auto& moving = reinterpret_cast<MovingImage&>(element);
+        visit(moving.x.source);
+        visit(moving.y.source);
+        break;
+    }
+    case ElementType::sprite: {
+        auto& sprite = reinterpret_cast<Sprite&>(element);
+        visit(sprite.x.source);
+        visit(sprite.y.source);
+        visit(sprite.rotation.source);
+        break;
+    }
+    default: break;
+    }
+}
+
 }  // namespace
+
+// ---- The service table: each entry logs the call, then does its work ----
+
+struct ServiceEntries {
+    static void ZANTH_CALL query(ElementHeader* root) {
+        active_host().log_call(call(service::query_elements, {word(root)}));
+    }
+    static void ZANTH_CALL install(ElementHeader* root, u32 resource) {
+        if (active_host().log_call(call(service::install_elements, {word(root), resource})))
+            active_host().svc_install_elements(root, resource);
+    }
+    static void ZANTH_CALL initialize(ElementHeader* root) {
+        active_host().log_call(call(service::initialize_elements, {word(root)}));
+    }
+    static void ZANTH_CALL update(ElementHeader* root) {
+        if (active_host().log_call(call(service::update_elements, {word(root)})))
+            active_host().svc_update_elements(root);
+    }
+    static void ZANTH_CALL generate(ElementHeader* root, u32 phase) {
+        active_host().log_call(call(service::generate_elements, {word(root), phase}));
+    }
+    static void ZANTH_CALL draw(ElementHeader* root) {
+        active_host().log_call(call(service::draw_elements, {word(root)}));
+    }
+    static void ZANTH_CALL kill(ElementHeader* root) {
+        if (active_host().log_call(call(service::kill_elements, {word(root)}))) active_host().svc_kill_elements(root);
+    }
+    static void ZANTH_CALL install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
+        if (active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)})))
+            active_host().svc_install_mouse(list, gauge, size);
+    }
+    static void ZANTH_CALL register_mouse(MouseRect* list, GaugeHeader* gauge) {
+        if (active_host().log_call(call(service::register_mouse, {word(list), word(gauge)})))
+            active_host().svc_register_mouse(list, gauge);
+    }
+    static void ZANTH_CALL unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
+        if (active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)})))
+            active_host().svc_unregister_mouse(list, gauge);
+    }
+    static void ZANTH_CALL send_key_event(u32 id, u32 value) {
+        if (active_host().log_call(call(service::send_key_event, {id, value})))
+            active_host().svc_send_key_event(id, value);
+    }
+    static void ZANTH_CALL register_named(void* storage, u32 type, const char* name) {
+        if (active_host().log_call(call(service::register_named, {word(storage), type}, name)))
+            active_host().svc_register_named(storage, type, name);
+    }
+    static void ZANTH_CALL bind_module_var(ModuleVar* var) {
+        if (active_host().log_call(call(service::bind_module_var, {word(var)}))) active_host().svc_bind_module_var(var);
+    }
+    static void ZANTH_CALL bind_named(ModuleVar* var, const char* name) {
+        if (active_host().log_call(call(service::bind_named, {word(var)}, name)))
+            active_host().svc_bind_named(var, name);
+    }
+    static void ZANTH_CALL refresh(ModuleVar* var) {
+        if (active_host().log_call(call(service::refresh_module_var, {word(var)}))) active_host().svc_refresh(var);
+    }
+    static void ZANTH_CALL unregister_named(const char* name) {
+        if (active_host().log_call(call(service::unregister_named, {}, name))) active_host().svc_unregister_named(name);
+    }
+
+    static std::vector<void*> table() {
+        std::vector<void*> table(service::table_slots, nullptr);
+        auto put = [&](unsigned slot, auto fn) { table[slot] = reinterpret_cast<void*>(fn); };
+        put(service::query_elements, query);
+        put(service::install_elements, install);
+        put(service::initialize_elements, initialize);
+        put(service::update_elements, update);
+        put(service::generate_elements, generate);
+        put(service::draw_elements, draw);
+        put(service::kill_elements, kill);
+        put(service::install_mouse, install_mouse);
+        put(service::register_mouse, register_mouse);
+        put(service::unregister_mouse, unregister_mouse);
+        put(service::send_key_event, send_key_event);
+        put(service::register_named, register_named);
+        put(service::bind_module_var, bind_module_var);
+        put(service::bind_named, bind_named);
+        put(service::refresh_module_var, refresh);
+        put(service::unregister_named, unregister_named);
+        return table;
+    }
+};
+
 
 // ---- Module -----------------------------------------------------------------
 
@@ -145,7 +171,7 @@ const art::DecodedBitmap* Module::bitmap(u32 id) {
 
 // ---- Host: lifecycle --------------------------------------------------------
 
-Host::Host(HostOptions options) : options_(std::move(options)), service_table_(make_service_table()) {
+Host::Host(HostOptions options) : options_(std::move(options)), service_table_(ServiceEntries::table()) {
     previous_active_ = g_active;
     g_active = this;
     register_outside();
@@ -172,16 +198,28 @@ Module& Host::load(const std::string& path) {
     auto module = std::make_unique<Module>();
     module->path = path;
     module->name = module_name_of(path);
+    const auto fail = [&](const std::string& what) { throw std::runtime_error(path + ": " + what); };
+    if (find(module->name) != nullptr) fail("a module named " + module->name + " is already loaded");
     module->library = std::make_unique<Library>(path);
     module->linkage = static_cast<LinkageRecord*>(module->library->symbol("Linkage"));
     module->import_table = static_cast<ImportTableRecord*>(module->library->symbol("ImportTable"));
-    if (module->linkage == nullptr || module->import_table == nullptr)
-        throw std::runtime_error(path + " does not export Linkage and ImportTable");
+    if (module->linkage == nullptr && module->import_table == nullptr) fail("exports neither Linkage nor ImportTable");
+    if (module->linkage == nullptr) fail("does not export Linkage");
+    if (module->import_table == nullptr) fail("does not export ImportTable");
+    for (const auto& other : modules_)
+        if (other->linkage == module->linkage) fail("already loaded as " + other->name);
+    if (module->linkage->module_id != linkage_module_id)
+        fail("Linkage has module id 0x" + hex_id(module->linkage->module_id) + ", not 0x13");
     if (module->import_table->entries[0].import_id != import_id_services)
-        throw std::runtime_error(path + ": ImportTable entry 1 is not the service table import");
+        fail("ImportTable entry 1 has import id 0x" + hex_id(module->import_table->entries[0].import_id) +
+             ", not the service table's 0xf");
+    GaugeHeader* gauge = module->linkage->gauges[0];
+    if (gauge == nullptr) fail("Linkage lists no gauge header");
+    if (gauge->name == nullptr) fail("the gauge header has no name");
+    if (gauge->root == nullptr) fail("the gauge header has no root pointer variable");
+    if (*gauge->root == nullptr) fail("the root pointer variable holds no element");
+    module->gauge = gauge;
     module->import_table->entries[0].table = service_table_.data();
-    module->gauge = module->linkage->gauges[0];
-    if (module->gauge == nullptr) throw std::runtime_error(path + " holds no gauge");
 #if defined(_WIN32)
     module->resource_handle = static_cast<u32>(reinterpret_cast<std::uintptr_t>(module->library->handle()));
 #else
@@ -253,6 +291,7 @@ void Host::unload(Module& m) {
         if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
             problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
     std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
+    std::erase_if(bound_, [&](const auto& entry) { return entry.second == &m; });
     std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });
     for (auto it = elements_.begin(); it != elements_.end();)
@@ -337,6 +376,7 @@ void Host::install_element(ElementHeader* element) {
     ElementState& st = elements_[element];
     st.installed = true;
     st.module = current_;
+    for_each_source(*element, [&](ModuleVar& source) { bound_[&source] = current_; });
     switch (element->type) {
     case ElementType::static_image: {
         auto* image = reinterpret_cast<StaticImage*>(element);
@@ -447,6 +487,7 @@ void Host::svc_kill_elements(ElementHeader* root) {
 }
 
 void Host::kill_element(ElementHeader* element) {
+    for_each_source(*element, [&](ModuleVar& source) { bound_.erase(&source); });
     if (element->type == ElementType::static_image) reinterpret_cast<StaticImage*>(element)->image_handle = nullptr;
     if (element->type == ElementType::string) reinterpret_cast<StringElement*>(element)->text = nullptr;
     elements_.erase(element);
@@ -514,9 +555,22 @@ void Host::svc_register_named(void* storage, u32 type, const char* name) {
 void Host::svc_bind_named(ModuleVar* var, const char* name) {
     const NamedVariable* found = named(name);
     var->pointer = found ? found->storage : nullptr;
+    bound_[var] = current_;
     if (found) bindings_.push_back({current_, var, found->owner});
 }
 
-void Host::svc_refresh(ModuleVar* var) { refresh(*var); }
+void Host::svc_bind_module_var(ModuleVar* var) { bound_[var] = current_; }
+
+// A real host refreshes only what was bound; the variable is left as it is.
+void Host::svc_refresh(ModuleVar* var) {
+    if (bound_.count(var) == 0) {
+        problems_.push_back(current_->name + " refreshed a module variable it never bound (token 0x" +
+                            hex_id(var->token) + ")");
+        return;
+    }
+    refresh(*var);
+}
+
+void Host::svc_unregister_named(const char* name) { unregister_named(name); }
 
 }  // namespace bench

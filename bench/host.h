@@ -42,7 +42,7 @@ struct KeyEvent {
     std::string module;  // the module that sent it, or whose mouse area did
     bool by_click = false;  // sent by the host for a mouse area's event id
 
-    bool operator==(const KeyEvent& other) const { return id == other.id && value == other.value; }
+    bool operator==(const KeyEvent&) const = default;
 };
 
 // The host's record of a loaded bitmap; a static image's image handle points
@@ -154,7 +154,13 @@ public:
 
     // ---- Modules and lifecycle ----
     // Loads a module (a native shared library or, in the Windows build, a
-    // .gau), fills its ImportTable and reads its Linkage. Throws on failure.
+    // .gau), reads its Linkage and fills its ImportTable. Throws
+    // std::runtime_error, with the path and what is wrong, when the file
+    // cannot be loaded, does not export both records, its Linkage or
+    // ImportTable is not the host's (module id 0x13, import id 0x0F), it
+    // lists no gauge header, the header has no name, no root pointer
+    // variable or a root pointer variable that holds no element, or a
+    // module of that name or with that Linkage is already loaded.
     Module& load(const std::string& path);
     std::vector<Module*> modules();
     Module* find(const std::string& name);
@@ -205,11 +211,24 @@ public:
     // True when a failure key of the element's list with this action is on.
     bool failing(const ElementHeader& element, u32 action) const;
 
-    // Things the host noticed that a real host might not survive: a missing
-    // bitmap, a module unloaded while another still points into it.
+    // Calls a real host would not take, or would not survive, each as one
+    // line naming the module: a static image whose bitmap the module does
+    // not carry; a service called outside any module call; a mouse list
+    // registered before it was installed, or unregistered without having
+    // been installed; a name registered again; a module variable refreshed
+    // that nobody bound (element source variables are bound by the host
+    // with their element); a module unloaded while another still holds a
+    // pointer into it.
     const std::vector<std::string>& problems() const { return problems_; }
 
-    // ---- Service implementations (called through the table) ----
+    // The host whose service table the modules reach: the one making the
+    // current module call, else the one made last.
+    static Host* active();
+
+private:
+    // The service table's entries, which call the implementations below.
+    friend struct ServiceEntries;
+
     // False when no module call is under way: the call is then only reported.
     bool log_call(ServiceCall call);
     void svc_install_elements(ElementHeader* root, u32 resource);
@@ -220,12 +239,11 @@ public:
     void svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge);
     void svc_send_key_event(u32 id, u32 value);
     void svc_register_named(void* storage, u32 type, const char* name);
+    void svc_bind_module_var(ModuleVar* var);
     void svc_bind_named(ModuleVar* var, const char* name);
     void svc_refresh(ModuleVar* var);
+    void svc_unregister_named(const char* name);
 
-    static Host* active();
-
-private:
     template <class Fn>
     void call_into(Module& m, Fn&& fn);
     void refresh(ModuleVar& var);
@@ -247,6 +265,9 @@ private:
         std::string owner;
     };
     std::vector<Binding> bindings_;
+    // Module variables that may be refreshed: bound by their module (by
+    // token or by name), or an installed element's source variables.
+    std::map<const ModuleVar*, const Module*> bound_;
     std::map<const ElementHeader*, ElementState> elements_;
     std::vector<MouseRegistration> mouse_;
     std::vector<KeyEvent> key_events_;

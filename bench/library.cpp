@@ -1,5 +1,6 @@
 #include "library.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -63,6 +64,23 @@ std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t 
 
 bool Library::has_resources() const { return true; }
 
+namespace {
+BOOL CALLBACK collect_bitmap_id(HMODULE, LPCSTR, LPSTR name, LONG_PTR out) {
+    if (IS_INTRESOURCE(name))
+        reinterpret_cast<std::vector<std::uint32_t>*>(out)->push_back(
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name)));
+    return TRUE;
+}
+}  // namespace
+
+std::vector<std::uint32_t> Library::bitmap_ids() const {
+    std::vector<std::uint32_t> ids;
+    EnumResourceNamesA(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(2) /* RT_BITMAP */, collect_bitmap_id,
+                       reinterpret_cast<LONG_PTR>(&ids));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 #else
 
 Library::Library(const std::string& path) {
@@ -81,6 +99,8 @@ std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t)
 }
 
 bool Library::has_resources() const { return false; }
+
+std::vector<std::uint32_t> Library::bitmap_ids() const { return {}; }
 
 #endif
 

@@ -24,6 +24,8 @@ public:
     // header), or nothing when the library carries no such resource.
     std::optional<std::vector<std::uint8_t>> bitmap_resource(std::uint32_t id) const;
     bool has_resources() const;
+    // The ids of every bitmap resource, ascending; natively none.
+    std::vector<std::uint32_t> bitmap_ids() const;
     void* handle() const { return handle_; }
 
 private:

@@ -54,6 +54,7 @@ using namespace test;
 // module call under way: the bench reports it and does nothing else.
 TEST(ServiceTable, CallsOutsideAModuleCallAreReportedNotFollowed) {
     Bench bench{{"zanth_sticker"}};
+    bench.expect_problem("called outside any module call");
     bench.host.start();
     std::size_t before = bench[0].calls.size();
     bench[0].gauge->update();

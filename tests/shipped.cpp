@@ -197,12 +197,17 @@ std::vector<std::string> bitmap_mismatches(const std::string& module, const std:
     return mismatches;
 }
 
+// The fixtures made to be refused by the loader, or to carry no bitmap.
+bool unfit_on_purpose(const std::string& name) {
+    return name.rfind("zanth_fixture_broken_", 0) == 0 || name == "zanth_fixture_bare";
+}
+
 std::vector<std::string> every_module_path() {
     std::vector<std::string> paths;
     for (const std::string dir : {ZANTH_MODULE_DIR, ZANTH_TEST_MODULE_DIR}) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(bench::loader_path(dir), error))
-            if (entry.path().extension() == ZANTH_MODULE_SUFFIX)
+            if (entry.path().extension() == ZANTH_MODULE_SUFFIX && !unfit_on_purpose(entry.path().stem().string()))
                 paths.push_back(dir + "/" + entry.path().filename().string());
     }
     std::sort(paths.begin(), paths.end());

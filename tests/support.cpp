@@ -6,6 +6,13 @@
 #include <cctype>
 #include <set>
 
+namespace bench {
+void PrintTo(const KeyEvent& event, std::ostream* out) {
+    *out << "{id 0x" << std::hex << event.id << std::dec << ", value " << event.value << ", from " << event.module
+         << (event.by_click ? ", by a mouse area" : "") << "}";
+}
+}  // namespace bench
+
 namespace test {
 
 std::string module_path(const std::string& name) { return std::string(ZANTH_MODULE_DIR "/") + name + ZANTH_MODULE_SUFFIX; }
@@ -19,6 +26,23 @@ Bench::Bench(std::initializer_list<const char*> names, bench::HostOptions option
         bool fixture = name.rfind("zanth_fixture", 0) == 0;
         loaded.push_back(&host.load(fixture ? fixture_path(name) : module_path(name)));
     }
+}
+
+Bench::~Bench() { finish(host, expected_problems); }
+
+void finish(Host& host, const std::vector<std::string>& expected) {
+    host.kill_all();
+    host.unload_all();
+    const std::vector<std::string>& problems = host.problems();
+    const auto contains = [](const std::string& problem, const std::string& fragment) {
+        return problem.find(fragment) != std::string::npos;
+    };
+    for (const std::string& problem : problems)
+        if (std::none_of(expected.begin(), expected.end(), [&](const std::string& f) { return contains(problem, f); }))
+            ADD_FAILURE() << "the host reported a problem the test did not expect: " << problem;
+    for (const std::string& fragment : expected)
+        if (std::none_of(problems.begin(), problems.end(), [&](const std::string& p) { return contains(p, fragment); }))
+            ADD_FAILURE() << "the host reported no problem containing \"" << fragment << "\"";
 }
 
 std::vector<ServiceCall> calls_since(const Module& m, std::size_t from) {

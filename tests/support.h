@@ -13,6 +13,11 @@
 #include "host.h"
 #include "shipped.h"
 
+namespace bench {
+// Failures print key events field by field.
+void PrintTo(const KeyEvent& event, std::ostream* out);
+}  // namespace bench
+
 namespace test {
 
 using namespace zanth;
@@ -24,13 +29,29 @@ using bench::ServiceCall;
 std::string module_path(const std::string& name);
 std::string fixture_path(const std::string& name);
 
+// Ends a host's run the way every test ends: kills and unloads every
+// module, then fails the test on each problem the host reported that
+// contains none of `expected`, and on each of `expected` that no problem
+// contains. Bench does this when it goes; a test that makes a Host of its
+// own calls it before the host goes.
+void finish(Host& host, const std::vector<std::string>& expected = {});
+
 // Loads modules in the order given; tests may set variables, then start().
 // The names are plain literals, so that Bench bench{{"a", "b"}} means two
-// modules and not one string built from two pointers.
+// modules and not one string built from two pointers. At the end of the
+// test it finishes the host (above) with the problems the test expects.
 struct Bench {
     explicit Bench(std::initializer_list<const char*> names, bench::HostOptions options = {});
+    ~Bench();
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    // The test expects the host to report a problem containing `fragment`.
+    void expect_problem(std::string fragment) { expected_problems.push_back(std::move(fragment)); }
+
     Host host;
     std::vector<Module*> loaded;
+    std::vector<std::string> expected_problems;
     Module& operator[](std::size_t i) { return *loaded.at(i); }
 };
 

@@ -498,7 +498,7 @@ TEST_F(Asi, TurningDownStopsAt60) {
     host.clear_key_events();
     calls = calls_of(m, [&] { turn_down(); });
     EXPECT_EQ(calls, std::vector<ServiceCall>{send_key_event(limit_event, 0)});
-    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{limit_event, 0}}));
+    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{limit_event, 0, "zanth_asi", false}}));
     host.frame();
     EXPECT_EQ(marker(), 60);
     EXPECT_TRUE(manual_flag_shown());
@@ -528,7 +528,7 @@ TEST_F(Asi, LimitsAreTestedAgainstTheShownSpeed) {
     host.frame();
     EXPECT_EQ(marker(), 59);
     turn_down();
-    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{limit_event, 0}}));
+    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{limit_event, 0, "zanth_asi", false}}));
     turn_up();
     host.frame();
     EXPECT_EQ(marker(), 60);

@@ -123,6 +123,9 @@ TEST_F(Overhead, RecordsAreTheOnesThePanelDescribes) {
 TEST_F(Overhead, EveryClick) {
     // Answers off: the commanded switches' pictures follow the simulator,
     // which does not act here.
+    // A key event the host sends for an area's event id, or the panel sends.
+    auto area = [](u32 id) { return bench::KeyEvent{id, 0, "zanth_overhead", true}; };
+    auto sent = [](u32 id, u32 value = 0) { return bench::KeyEvent{id, value, "zanth_overhead", false}; };
     struct Case {
         const char* what;
         int x, y;
@@ -133,16 +136,16 @@ TEST_F(Overhead, EveryClick) {
         {"panel-light knob", 10, 20, {}, panel_light_knob, 1},
         {"knob, top left corner", 3, 10, {}, panel_light_knob, 1},
         {"knob, bottom right corner", 72, 39, {}, panel_light_knob, 1},
-        {"landing lights", 150, 30, {{0x100D7, 0}}, element_count, 0},
-        {"landing lights, corners", 98, 18, {{0x100D7, 0}}, element_count, 0},
-        {"landing lights, far corner", 205, 47, {{0x100D7, 0}}, element_count, 0},
-        {"navigation flash", 340, 30, {{0x10018, 0}}, element_count, 0},
-        {"navigation steady", 387, 46, {{0x10026, 0}}, element_count, 0},
-        {"runway turnoff left", 255, 30, {{switch_click, 0}}, turnoff_left, 0},
-        {"runway turnoff right", 272, 22, {{switch_click, 0}}, turnoff_right, 0},
-        {"taxi", 220, 40, {{switch_click, 0}}, taxi, 0},
-        {"beacon", 424, 46, {{switch_click, 0}}, beacon, 0},
-        {"OVR push button", 310, 25, {{0x10173, 10}}, element_count, 0},
+        {"landing lights", 150, 30, {area(0x100D7)}, element_count, 0},
+        {"landing lights, corners", 98, 18, {area(0x100D7)}, element_count, 0},
+        {"landing lights, far corner", 205, 47, {area(0x100D7)}, element_count, 0},
+        {"navigation flash", 340, 30, {area(0x10018)}, element_count, 0},
+        {"navigation steady", 387, 46, {area(0x10026)}, element_count, 0},
+        {"runway turnoff left", 255, 30, {sent(switch_click)}, turnoff_left, 0},
+        {"runway turnoff right", 272, 22, {sent(switch_click)}, turnoff_right, 0},
+        {"taxi", 220, 40, {sent(switch_click)}, taxi, 0},
+        {"beacon", 424, 46, {sent(switch_click)}, beacon, 0},
+        {"OVR push button", 310, 25, {sent(0x10173, 10)}, element_count, 0},
         {"between knob and landing lights", 73, 20, {}, element_count, 0},
         {"below the knob", 40, 40, {}, element_count, 0},
         {"right of the landing lights", 206, 30, {}, element_count, 0},

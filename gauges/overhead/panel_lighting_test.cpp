@@ -105,6 +105,7 @@ using namespace test;
 // the compass's storage, and the bench says so if the compass would go first.
 TEST(PanelLightingLifetime, KillLeavesTheBoundPointerAndUnloadingTheOwnerFirstIsReported) {
     Bench bench{{"zanth_compass", "zanth_overhead"}};
+    bench.expect_problem("zanth_compass unloaded while zanth_overhead still holds a pointer into it");
     Host& host = bench.host;
     host.start();
     Module& compass = bench[0];

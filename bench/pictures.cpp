@@ -1,0 +1,48 @@
+#include "pictures.h"
+
+#include <stdexcept>
+
+#include "render.h"
+
+namespace bench {
+
+namespace {
+
+void keep_problems(const Picture& picture, std::vector<std::string>& problems) {
+    problems.insert(problems.end(), picture.problems.begin(), picture.problems.end());
+}
+
+void write(const art::Image& image, const std::string& path) {
+    if (!art::write_png(image, path)) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+std::vector<std::string> draw_pictures(Session& session) {
+    const Options& options = session.options();
+    Host& host = session.host();
+    std::vector<std::string> problems;
+    if (!options.png.empty()) {
+        Module* m = options.gauge.empty() ? host.modules().front() : host.find(options.gauge);
+        if (m == nullptr) throw std::runtime_error("--gauge: no module " + options.gauge + " loaded");
+        Picture picture = render(host, *m, {.night = options.night, .scale = options.scale});
+        keep_problems(picture, problems);
+        write(picture.image, options.png);
+    }
+    if (!options.sheet.empty()) {
+        std::vector<SheetEntry> entries;
+        for (Module* m : host.modules()) {
+            Picture day = render(host, *m, {.night = false, .scale = options.scale});
+            keep_problems(day, problems);
+            entries.push_back({m->name, std::move(day.image), {}});
+        }
+        session.set_light(1);
+        host.frame();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i].night = render(host, *host.modules()[i], {.night = true, .scale = options.scale}).image;
+        write(contact_sheet(entries), options.sheet);
+    }
+    return problems;
+}
+
+}  // namespace bench

@@ -1,0 +1,72 @@
+#include "print.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+const char* type_name(zanth::ElementType type) {
+    switch (type) {
+    case zanth::ElementType::static_image: return "static";
+    case zanth::ElementType::needle: return "needle";
+    case zanth::ElementType::string: return "string";
+    case zanth::ElementType::icon: return "icon";
+    case zanth::ElementType::moving_image: return "moving";
+    case zanth::ElementType::sprite: return "sprite";
+    default: return "?";
+    }
+}
+
+// The host keeps a needle's angle continuous along its table (it may pass
+// 360); printed, it is a direction from 0 up to 360.
+double compass_degrees(double angle) {
+    const double turned = std::fmod(angle, 360.0);
+    return turned < 0.0 ? turned + 360.0 : turned;
+}
+
+// printf into a string: the report's lines keep the command line's format.
+template <class... Args>
+void put(std::string& out, const char* format, Args... args) {
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    out += line;
+}
+
+void print_module(std::string& out, Host& host, Module& m) {
+    put(out, "%s \"%s\"\n", m.name.c_str(), m.gauge->name);
+    int number = 0;
+    for_each_element(m.root(), [&](ElementHeader* e) {
+        const ElementState* st = host.state(e);
+        put(out, "  %2d %-6s 0x%04x at (%d, %d)%s", ++number, type_name(e->type), static_cast<unsigned>(e->bitmap_id),
+            e->position.x, e->position.y, (e->image_flags & zanth::hidden_bit) ? " hidden" : "");
+        if (st != nullptr) {
+            if (e->type == zanth::ElementType::string)
+                out += " text \"" + st->text + "\"";
+            else if (e->type == zanth::ElementType::moving_image || e->type == zanth::ElementType::sprite)
+                put(out, " x %g y %g rotation %g", st->x, st->y, st->rotation);
+            else if (e->type != zanth::ElementType::static_image)
+                put(out, " value %g", st->value);
+            if (st->drawn_angle) put(out, " angle %g", compass_degrees(*st->drawn_angle));
+        }
+        out += "\n";
+    });
+}
+
+}  // namespace
+
+std::string frame_report(Session& session) {
+    std::string out;
+    Host& host = session.host();
+    for (const ClickOutcome& click : session.clicks())
+        put(out, "click %s: %s\n", click.click.text.c_str(), click.result.record < 0 ? "no area" : "taken");
+    for (Module* m : host.modules()) print_module(out, host, *m);
+    for (const KeyEvent& e : host.key_events())
+        put(out, "event 0x%05x value %u from %s%s\n", static_cast<unsigned>(e.id), static_cast<unsigned>(e.value),
+            e.module.c_str(), e.by_click ? " (area)" : "");
+    for (const std::string& problem : host.problems()) out += "problem: " + problem + "\n";
+    return out;
+}
+
+}  // namespace bench

@@ -1,0 +1,99 @@
+// The built bench executable, end to end: what it prints, the exit status,
+// the files it writes.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support.h"
+
+namespace {
+
+using namespace test;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Tests run in parallel processes: every file is named by process and call.
+std::string temp(const std::string& name) {
+    static int calls = 0;
+    const std::string unique = std::to_string(getpid()) + "_" + std::to_string(++calls) + "_";
+    return (std::filesystem::temp_directory_path() / ("zanth_bench_command_" + unique + name)).string();
+}
+
+Outcome bench_command(const std::string& args) {
+    const std::string out = temp("out.txt"), err = temp("err.txt");
+    const std::string command = "'" ZANTH_BENCH_EXE "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return outcome;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(BenchCommand, RunsClicksAndPrintsNumberedElementsWithNeedleAngles) {
+    const Outcome r = bench_command(quoted(module_path("zanth_sticker")) + " --click zanth_sticker:50,30 " +
+                                    quoted(fixture_path("zanth_fixture_all_types")) + " --set 0x1=15 --frames 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(has_line(r.out, "click zanth_sticker:50,30: taken")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "   1 static 0x1000 at (0, 0)")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "   2 needle 0x1100 at (40, 40) value 15 angle 53.1301")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "event 0x10000 value 0 from zanth_sticker")) << r.out;
+    EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
+}
+
+TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string starts;
+    } cases[] = {
+        {"--frames -1 " + quoted(module_path("zanth_sticker")), 2, "bench: --frames: -1 is negative"},
+        {"--click zanth_nothing:1,2 " + quoted(module_path("zanth_sticker")), 2, "bench: --click: no module"},
+        {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
+        {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
+        {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = bench_command(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.rfind(c.starts, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
+    const Outcome inspected = bench_command("inspect " + quoted(module_path("zanth_sticker")));
+    EXPECT_EQ(inspected.status, 0) << inspected.err;
+    EXPECT_EQ(inspected.out.rfind("module zanth_sticker\n", 0), 0u) << inspected.out;
+
+    const std::string png = temp("sticker.png");
+    const Outcome drawn = bench_command(quoted(module_path("zanth_sticker")) + " --scale 2 --png " + quoted(png));
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::filesystem::remove(png);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The bench's command line: what it accepts, and the one line with which it
+// refuses everything else.
+#include "cli.h"
+#include "support.h"
+
+namespace {
+
+using bench::Options;
+using bench::parse_command_line;
+using bench::UsageError;
+
+using Args = std::vector<std::string>;
+
+const std::string a = "modules/zanth_a.so";
+const std::string b = "modules/zanth_b.so";
+
+Options parse(Args args, bool draws_pictures = true) { return parse_command_line(args, draws_pictures); }
+
+TEST(CommandLine, ReadsEveryOption) {
+    const Options o = parse({"--set", "0x3D=250.5", "--set", "65=-1e3", "--frames", "0", "--click", "zanth_b:3,-4",
+                             "--click", "zanth_a:0,0", "--order", "zanth_b,zanth_a", "--without", "FD.Alt.Hold",
+                             "--bitmaps", "art", "--light", "0xFFFFFFFF", "--failure", "2", "--failure", "12", "--png",
+                             "p.png", "--gauge", "zanth_b", "--night", "--scale", "2.5", "--sheet", "s.png", a, b});
+    EXPECT_EQ(o.command, Options::Command::run);
+    EXPECT_EQ(o.modules, (Args{a, b}));
+    EXPECT_EQ(o.sets, (std::vector<bench::SetValue>{{0x3D, 250.5}, {65, -1000.0}}));
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_EQ(o.clicks, (std::vector<bench::Click>{{"zanth_b:3,-4", "zanth_b", 3, -4}, {"zanth_a:0,0", "zanth_a", 0, 0}}));
+    EXPECT_EQ(o.order, (Args{"zanth_b", "zanth_a"}));
+    EXPECT_FALSE(o.host.outside.fd_alt_hold);
+    EXPECT_TRUE(o.host.outside.decision_height);
+    EXPECT_EQ(o.host.bitmap_root, "art");
+    EXPECT_EQ(o.light, 0xFFFFFFFFu);
+    EXPECT_EQ(o.failures, (std::vector<zanth::u32>{2, 12}));
+    EXPECT_EQ(o.png, "p.png");
+    EXPECT_EQ(o.gauge, "zanth_b");
+    EXPECT_TRUE(o.night);
+    EXPECT_EQ(o.scale, 2.5);
+    EXPECT_EQ(o.sheet, "s.png");
+}
+
+TEST(CommandLine, DefaultsHelpAndInspect) {
+    const Options plain = parse({a});
+    EXPECT_EQ(plain.frames, 1);
+    EXPECT_EQ(plain.scale, 1.0);
+    EXPECT_FALSE(plain.light.has_value());
+    EXPECT_TRUE(plain.clicks.empty());
+    EXPECT_EQ(parse({a, "--frames", "x", "--help"}).command, Options::Command::help) << "help whatever else is given";
+    EXPECT_EQ(parse({"-h"}).command, Options::Command::help);
+    const Options inspect = parse({"inspect", "--bitmaps", "dir", a});
+    EXPECT_EQ(inspect.command, Options::Command::inspect);
+    EXPECT_EQ(inspect.modules, Args{a});
+    EXPECT_EQ(inspect.host.bitmap_root, "dir");
+}
+
+TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
+    struct Case {
+        Args args;
+        const char* message;
+    } cases[] = {
+        // numbers
+        {{"--set", "0x3G=1", a}, "--set: token \"0x3G\" is not a number from 0 to 4294967295"},
+        {{"--set", "-1=1", a}, "--set: token \"-1\" is not a number"},
+        {{"--set", "0x100000000=1", a}, "--set: token \"0x100000000\" is not a number"},
+        {{"--set", " 5=1", a}, "--set: token \" 5\" is not a number"},
+        {{"--set", "0x3D=12abc", a}, "--set: value \"12abc\" is not a finite number"},
+        {{"--set", "0x3D=", a}, "--set: value \"\" is not a finite number"},
+        {{"--set", "0x3D=nan", a}, "--set: value \"nan\" is not a finite number"},
+        {{"--set", "0x3D=1e999", a}, "--set: value \"1e999\" is not a finite number"},
+        {{"--set", "0x3D", a}, "--set: \"0x3D\" is not TOKEN=VALUE"},
+        {{"--set", "1=2=3", a}, "--set: \"1=2=3\" is not TOKEN=VALUE"},
+        {{"--frames", "2.5", a}, "--frames: \"2.5\" is not a whole number"},
+        {{"--frames", "ten", a}, "--frames: \"ten\" is not a whole number"},
+        {{"--frames", "99999999999", a}, "--frames: \"99999999999\" is not a whole number"},
+        {{"--frames", "-1", a}, "--frames: -1 is negative"},
+        {{"--light", "on", a}, "--light: \"on\" is not a number"},
+        {{"--light", "-1", a}, "--light: \"-1\" is not a number"},
+        {{"--failure", "x2", a}, "--failure: key \"x2\" is not a number"},
+        {{"--failure", "0", a}, "--failure: key 0 ends a failure list"},
+        {{"--scale", "big", "--png", "p.png", a}, "--scale: \"big\" is not a number"},
+        {{"--scale", "0", "--png", "p.png", a}, "--scale: 0 is not above 0 and up to 16"},
+        {{"--scale", "16.5", "--png", "p.png", a}, "--scale: 16.5 is not above 0 and up to 16"},
+        // clicks and module names
+        {{"--click", "zanth_a:1,x", a}, "--click: \"zanth_a:1,x\": the point is not two whole numbers X,Y"},
+        {{"--click", "zanth_a:1.5,2", a}, "--click: \"zanth_a:1.5,2\": the point is not two whole numbers"},
+        {{"--click", "zanth_a:1", a}, "--click: \"zanth_a:1\" is not NAME:X,Y"},
+        {{"--click", "zanth_a1,2", a}, "--click: \"zanth_a1,2\" is not NAME:X,Y"},
+        {{"--click", ":1,2", a}, "--click: \":1,2\" is not NAME:X,Y"},
+        {{"--click", "zanth_c:1,2", a, b}, "--click: no module \"zanth_c\" among the modules given"},
+        {{"--gauge", "zanth_c", "--png", "p.png", a}, "--gauge: no module \"zanth_c\" among the modules given"},
+        {{"--order", "zanth_a,zanth_c", a}, "--order: no module \"zanth_c\" among the modules given"},
+        {{"--order", "zanth_a,zanth_a", a}, "--order: zanth_a listed twice"},
+        {{a, "other/zanth_a.so"}, "module zanth_a given twice"},
+        {{}, "no module given"},
+        {{"--frames", "2"}, "no module given"},
+        // repeated and conflicting options
+        {{"--frames", "1", "--frames", "2", a}, "--frames given twice"},
+        {{"--light", "0", "--light", "1", a}, "--light given twice"},
+        {{"--png", "p.png", "--png", "q.png", a}, "--png given twice"},
+        {{"--order", "zanth_a", "--order", "zanth_a", a}, "--order given twice"},
+        {{"--set", "61=1", "--set", "0x3D=2", a}, "--set: token 0x3D set twice"},
+        {{"--gauge", "zanth_a", a}, "--gauge names the module --png draws, and no --png is given"},
+        {{"--night", a}, "--night draws --png under the night ambient, and no --png is given"},
+        {{"--night", "--sheet", "s.png", a}, "--night draws --png"},
+        {{"--scale", "2", a}, "--scale sizes --png and --sheet, and neither is given"},
+        // unknown words
+        {{"--frame", "2", a}, "unknown option --frame"},
+        {{"--without", "Light", a}, "--without: the bench registers no outside variable \"Light\""},
+        {{"--frames"}, "--frames needs a value"},
+        {{"run", a}, "unknown command \"run\""},
+        {{"zanth_a"}, "unknown command \"zanth_a\""},
+        {{"inspect", a, b}, "inspect takes one module, not 2"},
+        {{"inspect"}, "no module given"},
+        {{"inspect", "--frames", "2", a}, "inspect: --frames does not apply"},
+        {{"", a}, "an empty argument where a module path belongs"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += " [" + arg + "]";
+        SCOPED_TRACE(line);
+        try {
+            parse(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(CommandLine, PicturesOnlyWhereTheBenchDrawsThem) {
+    for (const Args& args : {Args{"--png", "p.png", a}, Args{"--sheet", "s.png", a}, Args{"--png", "p", "--night", a}}) {
+        EXPECT_NO_THROW(parse(args, true));
+        EXPECT_THROW(parse(args, false), UsageError);
+    }
+}
+
+}  // namespace
