@@ -185,12 +185,12 @@ TEST_F(BrakePanel, HandleTakesTheBrakeAsTheLastUpdateLeftIt) {
     host().set(parking_brake, 1.0);
     host().clear_key_events();
     click(on_handle);
-    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_while_released, 0}}));
+    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_while_released, 0, "zanth_brake"}}));
     EXPECT_TRUE(shown(handle_released));
     host().frame();
     host().clear_key_events();
     click(on_handle);
-    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_while_set, 0}}));
+    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_while_set, 0, "zanth_brake"}}));
     EXPECT_TRUE(shown(handle_set));
 }
 
@@ -404,7 +404,7 @@ TEST_F(BrakePanel, WithoutAltAlertReadsZeroStepsNothingAndStaysDark) {
     EXPECT_TRUE(shown(parking_brake_light));
     host().clear_key_events();
     click(on_handle);
-    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_while_set, 0}}));
+    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_while_set, 0, "zanth_brake"}}));
 }
 
 // ---- Routines ---------------------------------------------------------------------------

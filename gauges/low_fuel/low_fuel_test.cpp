@@ -290,7 +290,7 @@ TEST_F(Annunciator, AcknowledgeShowsTheCapUntilTheNextClick) {
             EXPECT_TRUE(r.called_function);
             EXPECT_EQ(r.function_result, 0u);
             EXPECT_EQ(calls_since(m, from), std::vector<ServiceCall>{send_key_event(click_event, 0)});
-            EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{click_event, 0}}));
+            EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{click_event, 0, "zanth_low_fuel"}}));
             EXPECT_EQ(height_and_cap(), before) << "the lights change at the next update";
         }
         host.frame();

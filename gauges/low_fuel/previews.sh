@@ -1,7 +1,8 @@
 # Low-fuel and master caution annunciator scenes for tools/previews. Token
 # 0x49 is the altitude above sea level and 0x02 the ground elevation x 256
 # (metres), 0x4A the altitude the alert setting (11000) is compared with.
-quiet="--set 0x130=5000 --set 0x131=5000 --set 0x12F=5000 --set 0x4A=0"
+full_tanks="--set 0x130=5000 --set 0x131=5000 --set 0x12F=5000"
+quiet="$full_tanks --set 0x4A=0"
 # shellcheck disable=SC2086
 {
   # Every light on: tanks nearly empty, 0x43, climbing through 150 metres
@@ -12,5 +13,5 @@ quiet="--set 0x130=5000 --set 0x131=5000 --set 0x12F=5000 --set 0x4A=0"
   # The height light acknowledged: the cap covers it.
   scene low_fuel-acknowledged $quiet --set 0x49=150 --click zanth_low_fuel:260,150
   # Approaching the alert setting from above, gear lever up.
-  scene low_fuel-altitude-alert $quiet --set 0x4A=11600
+  scene low_fuel-altitude-alert $full_tanks --set 0x4A=11600
 }
