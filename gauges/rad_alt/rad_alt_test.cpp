@@ -252,7 +252,7 @@ TEST_F(RadioAltimeter, TapeAndPointerByAltitudeGroundAndPower) {
         {"off, altitude +inf", false, inf, 0, 5.0, 0.0},
         {"off, altitude -inf", false, -inf, 0, 5.0, 0.0},
         {"off, ground NaN", false, 100, nan, 5.0, 0.0},
-        // The Part's cases.
+        // The worked cases of the instrument.
         {"300 m over ground at 300 m", true, 300, 76800, 0.0, 100.0},
         {"400 m over ground at 100 m", true, 400, 25600, 984.252, -100.0},
         {"3000 m over 2800 m: limited to 2500 m first", true, 3000, 716800, 0.0, -100.0},
