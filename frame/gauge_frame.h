@@ -5,13 +5,15 @@
 //   visibility.h   the hidden bit, named groups, lit-set switching
 //   light.h        the "Light" variable and its three rules
 //   state_words.h  toggles and steps of gauge state words, and callbacks made from them
-//   strict_limits.h  strict limits and defined truncation
+//   strict_limits.h  strict limits, quiet comparisons and defined truncation
+//   readout.h      readout text independent of the host's locale and floating-point state
 #pragma once
 
 #include "elements.h"
 #include "light.h"
 #include "strict_limits.h"
 #include "mouse_rows.h"
+#include "readout.h"
 #include "routines.h"
 #include "state_words.h"
 #include "visibility.h"

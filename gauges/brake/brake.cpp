@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 
 #include "gauge_frame.h"
 
@@ -41,11 +40,10 @@ constinit ModuleVar* const refreshed_for_altitude_alert[] = {&altitude, &gear_le
 f64 ZANTH_CALL alert_readout_text(f64) {
     const u32* setting = named_u32(alert_setting);
     const u32 shown = setting != nullptr ? *setting : 0;
-    const std::size_t room = alert_readout.char_count + 1;
     if (shown <= alert_readout_largest)
-        std::snprintf(alert_readout.text, room, "%5d", static_cast<int>(shown));
+        format_integer(alert_readout.text, alert_readout.char_count, static_cast<s32>(shown), 5);
     else
-        std::snprintf(alert_readout.text, room, "%s", "-----");
+        format_text(alert_readout.text, alert_readout.char_count, "-----");
     return as_f64(shown);
 }
 

@@ -6,8 +6,6 @@
 // Sends no key event; binds "Light", registers no named variable.
 #include "engine.h"
 
-#include <cstdio>
-
 #include "gauge_frame.h"
 
 namespace zanth {
@@ -51,11 +49,11 @@ f64 ZANTH_CALL fuel_flow_needle_value(ModuleVar* var) {
     return keep(var, limit(var->value, 0.0, fuel_flow_highest));
 }
 
-// "%4f" cut to the readout's character count: snprintf writes at most that
-// many characters and always the terminator, whatever the value.
+// "%4f" cut to the readout's character count, whatever the value and
+// whatever the host's locale.
 f64 show_epr(StringElement& readout, f64 raw) {
     const f64 epr = epr_of(raw);
-    std::snprintf(readout.text, readout.char_count + 1, "%4f", epr);
+    format_fixed(readout.text, readout.char_count, epr, 4, 6);
     return epr;
 }
 

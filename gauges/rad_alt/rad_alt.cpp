@@ -7,8 +7,6 @@
 // normal and lit sets); registers no named variable.
 #include "rad_alt.h"
 
-#include <cstdio>
-
 #include "gauge_frame.h"
 
 namespace zanth {
@@ -51,19 +49,6 @@ using namespace rad_alt;
 
 namespace {
 
-// Shared candidate: an integer readout ("%4d" for width 4), formatted in
-// full first and then cut to the element's character count, so that the
-// host's buffer gets at most that many characters and the terminator
-// whatever the C library does with text that does not fit. The altitude
-// alert readout needs the same.
-void show_integer(StringElement& readout, int width, s32 value) {
-    char text[24] = {};  // room for any s32 in a width of up to 22
-    std::snprintf(text, sizeof text - 1, "%*d", width, value);
-    u32 i = 0;
-    for (; i < readout.char_count && text[i] != '\0'; ++i) readout.text[i] = text[i];
-    readout.text[i] = '\0';
-}
-
 // ---- Callbacks -------------------------------------------------------------
 
 bool powered() { return power_switch == power_on; }
@@ -104,7 +89,7 @@ f64 ZANTH_CALL decision_height_pointer_value(ModuleVar* altitude) {
 // characters.
 f64 ZANTH_CALL decision_height_text(f64) {
     const u32 feet = decision_height_feet();
-    show_integer(decision_height_readout, 4, static_cast<s32>(feet));
+    format_integer(decision_height_readout.text, decision_height_readout.char_count, static_cast<s32>(feet), 4);
     return as_f64(feet);
 }
 

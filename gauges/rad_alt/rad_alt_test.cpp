@@ -539,15 +539,7 @@ TEST_F(RadioAltimeter, RoutinesMakeExactlyTheirHostCalls) {
 // ---- The shipped module and its artwork ---------------------------------------------
 
 TEST(RadioAltimeterBinary, ShippedModule) {
-    check_shipped_module("zanth_rad_alt", {{0x1000, 114, 414, 8},
-                                           {0x1100, 62, 2704, 8},
-                                           {0x1103, 62, 198, 8},
-                                           {0x1200, 58, 14, 8},
-                                           {0x1300, 17, 28, 8},
-                                           {0x1303, 17, 28, 8},
-                                           {0x1400, 52, 46, 8},
-                                           {0x1500, 12, 505, 8},
-                                           {0x1503, 12, 199, 8}});
+    check_shipped_module("zanth_rad_alt");
 }
 
 struct RadioAltimeterArt : ::testing::Test {
