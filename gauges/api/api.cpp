@@ -33,7 +33,7 @@ constinit ModuleVar fd_mode = {.token = 0};
 extern StaticImage background;
 extern Icon blank_patch, left_amber_vl, left_amber_gs, right_amber_gs, right_amber_vl, right_green_vl, left_green_vl,
     right_green_gs, left_green_gs, hidden_switch_set, hidden_switch_clear;
-extern MouseRect mouse_list[4];
+extern MouseRect mouse_list[];
 
 }  // namespace api
 

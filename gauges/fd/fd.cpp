@@ -26,7 +26,7 @@ constinit ModuleVar panel_lighting = {.token = 0};
 extern StaticImage background, lit_overlay;
 extern Icon altitude_hold_switch, mode_selector;
 extern Needle pitch_command_pointer;
-extern MouseRect mouse_list[9];
+extern MouseRect mouse_list[];
 
 }  // namespace fd
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@ using namespace test;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double pi = std::numbers::pi;
 
 // Drawing order.
 enum : std::size_t { background, lit_overlay, altitude_hold_switch, mode_selector, pitch_pointer, element_count };
@@ -44,7 +46,7 @@ constexpr Mark pitch_table[] = {{-10.0, 423, 171}, {-5.0, 373, 152}, {0.0, 352, 
 
 // Degrees clockwise from straight up, from the pivot to a background point.
 double direction_to(double x, double y) {
-    const double a = std::atan2(x - pivot_x, pivot_y - y) * 180.0 / M_PI;
+    const double a = std::atan2(x - pivot_x, pivot_y - y) * 180.0 / pi;
     return a < 0 ? a + 360.0 : a;
 }
 double modulo_360(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
@@ -505,7 +507,7 @@ TEST_F(FdArt, ScaleMarksLieAtTheTablesPoints) {
     const art::DecodedBitmap& lit = bitmap(0x1003);
     for (const Mark& mark : pitch_table) {
         SCOPED_TRACE(mark.value);
-        const double a = direction_to(mark.x, mark.y) * M_PI / 180.0;
+        const double a = direction_to(mark.x, mark.y) * pi / 180.0;
         for (double inward : {2.0, 5.0, 8.0}) {
             const int x = static_cast<int>(std::floor(mark.x + 0.5 - inward * std::sin(a)));
             const int y = static_cast<int>(std::floor(mark.y + 0.5 + inward * std::cos(a)));
@@ -563,10 +565,10 @@ TEST_F(FdArt, SelectorIndexPointsAtEachPosition) {
                 sx += dx, sy += dy, far = std::max(far, std::hypot(dx, dy));
             }
         ASSERT_GT(far, 35) << "a white index out toward the rim";
-        const double angle = modulo_360(std::atan2(sx, -sy) * 180.0 / M_PI);
+        const double angle = modulo_360(std::atan2(sx, -sy) * 180.0 / pi);
         angles.push_back(angle);
         // The position's mark on the panel, just beyond the knob's skirt.
-        const double a = angle * M_PI / 180.0;
+        const double a = angle * pi / 180.0;
         const int x = static_cast<int>(std::floor(120 + 54 * std::sin(a)));
         const int y = static_cast<int>(std::floor(104 - 54 * std::cos(a)));
         EXPECT_TRUE(white_ink(panel.image.at(x, y))) << "no mark at " << x << "," << y;
