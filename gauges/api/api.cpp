@@ -46,7 +46,7 @@ namespace {
 // Which window a green light needs open; never for a light the case leaves dark.
 enum class Green { never, in_vl_window, in_gs_window, in_wide_gs_window };
 
-// What a column shows in one case of its table.
+// What a column shows in one case of its rules.
 struct ColumnLights {
     bool amber_vl;
     bool amber_gs;
@@ -54,7 +54,7 @@ struct ColumnLights {
     Green green_gs;
 };
 
-// The cases of the columns' tables.
+// The cases the two columns' rules choose from.
 constexpr ColumnLights column_dark = {
     .amber_vl = false, .amber_gs = false, .green_vl = Green::never, .green_gs = Green::never};
 constexpr ColumnLights vl_mode = {

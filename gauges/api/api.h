@@ -52,7 +52,8 @@ inline constexpr f64 wide_gs_window_half_width = 30.0;  // MAN GS
 
 inline constexpr const char mode_select_name[] = "FD.Mode.Select";
 
-// "FD.Mode.Select", as the flight director's selector sets it.
+// "FD.Mode.Select", as the flight director's selector sets it (the same
+// values as its selector positions).
 inline constexpr u32 mode_ga = 0;
 inline constexpr u32 mode_off = 1;
 inline constexpr u32 mode_hdg = 2;

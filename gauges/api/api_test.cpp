@@ -36,7 +36,7 @@ enum : std::size_t {
     element_count,
 };
 
-// The simulator's values, by the letters the indicator's table gives them.
+// The simulator values the indicator reads, known by the letters A to H.
 constexpr u32 token_a = 0x69, token_b = 0x70, token_c = 0x28, token_e = 0x31, token_d = 0x29, token_h = 0x3C;
 
 constexpr u32 event_set = 0x100D8, event_clear = 0x10000;

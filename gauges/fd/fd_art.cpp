@@ -69,10 +69,11 @@ OnScale on_scale(const zanth::Graduation* rows, std::size_t count, art::Point pi
 
 OnScale pitch_at(double value) { return on_scale(pitch_scale, pitch_scale_entries, pitch_centre, value); }
 
-// ---- Legends and marks -----------------------------------------------------------
-
+// ---- Shared candidate: lettering a lit overlay redraws ----------------------------
 // Lettering and marks drawn straight on a cairo context, so that the same
-// calls draw on the day panel and, through a matte, on the lit overlay.
+// calls draw on the day panel and, through draw_over_matte, on a lit
+// overlay laid over it: every gauge whose lit legends lie on painted panel
+// needs the two to match pixel for pixel.
 struct Ink {
     cairo_t* cr;
     art::Rgb lettering;
