@@ -3,6 +3,7 @@
 //   elements.h     the record kit: child lists, calibration tables, builders
 //   mouse_rows.h   the rows of a mouse rectangle list
 //   visibility.h   the hidden bit, named groups, lit-set switching
+//   named_variables.h  the named variables gauges meet through, and their values
 //   light.h        the "Light" variable and its three rules
 //   state_words.h  toggles and steps of gauge state words, and callbacks made from them
 //   strict_limits.h  strict limits, quiet comparisons and defined truncation
@@ -11,6 +12,7 @@
 
 #include "elements.h"
 #include "light.h"
+#include "named_variables.h"
 #include "strict_limits.h"
 #include "mouse_rows.h"
 #include "readout.h"

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "gauge_records.h"
+#include "named_variables.h"
 
 namespace zanth {
 
-inline constexpr const char light_name[] = "Light";
 
 // The u32 behind a module variable bound by name, or NULL when nobody
 // registered the name.

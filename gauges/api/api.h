@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge_records.h"
+#include "named_variables.h"
 
 namespace zanth::api {
 
@@ -50,17 +51,16 @@ inline constexpr f64 wide_gs_window_half_width = 30.0;  // MAN GS
 
 // ---- Flight director mode ------------------------------------------------------------
 
-inline constexpr const char mode_select_name[] = "FD.Mode.Select";
+inline constexpr auto& mode_select_name = fd_mode_select_name;
 
-// "FD.Mode.Select", as the flight director's selector sets it (the same
-// values as its selector positions).
-inline constexpr u32 mode_ga = 0;
-inline constexpr u32 mode_off = 1;
-inline constexpr u32 mode_hdg = 2;
-inline constexpr u32 mode_vor_loc = 3;
-inline constexpr u32 mode_auto_app = 4;
-inline constexpr u32 mode_man_gs = 5;
-inline constexpr u32 mode_count = 6;
+// "FD.Mode.Select", as the flight director's selector sets it.
+inline constexpr u32 mode_ga = fd_mode_ga;
+inline constexpr u32 mode_off = fd_mode_off;
+inline constexpr u32 mode_hdg = fd_mode_hdg;
+inline constexpr u32 mode_vor_loc = fd_mode_vor_loc;
+inline constexpr u32 mode_auto_app = fd_mode_auto_app;
+inline constexpr u32 mode_man_gs = fd_mode_man_gs;
+inline constexpr u32 mode_count = fd_mode_count;
 
 // ---- Hidden switch -------------------------------------------------------------------
 

@@ -282,8 +282,8 @@ TEST_F(Api, WithoutTheModeTheLeftColumnAndPatchStayDark) {
 
 TEST_F(Api, HiddenSwitchSendsItsEventOnEveryUpdate) {
     using Events = std::vector<bench::KeyEvent>;
-    const Events clear3 = {{event_clear, 0}, {event_clear, 0}, {event_clear, 0}};
-    const Events set2 = {{event_set, 0}, {event_set, 0}};
+    const Events clear3 = {{event_clear, 0, "zanth_api"}, {event_clear, 0, "zanth_api"}, {event_clear, 0, "zanth_api"}};
+    const Events set2 = {{event_set, 0, "zanth_api"}, {event_set, 0, "zanth_api"}};
 
     // From the first update on, before any click.
     host().frames(3);
@@ -291,7 +291,7 @@ TEST_F(Api, HiddenSwitchSendsItsEventOnEveryUpdate) {
     EXPECT_TRUE(shown(hidden_switch_clear));
     EXPECT_FALSE(shown(hidden_switch_set));
 
-    for (const auto& [after, set] : {std::pair{set2, true}, {Events{{event_clear, 0}, {event_clear, 0}}, false},
+    for (const auto& [after, set] : {std::pair{set2, true}, {Events{{event_clear, 0, "zanth_api"}, {event_clear, 0, "zanth_api"}}, false},
                                      {set2, true}}) {
         SCOPED_TRACE(set ? "set" : "clear");
         host().clear_key_events();
@@ -313,7 +313,7 @@ TEST_F(Api, TwoClicksBetweenUpdatesLeaveTheSwitchClear) {
     host().click(m(), switch_x, switch_y);
     host().clear_key_events();
     host().frame();
-    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_clear, 0}}));
+    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_clear, 0, "zanth_api"}}));
 }
 
 TEST_F(Api, HiddenSwitchAreaEdges) {
@@ -328,7 +328,7 @@ TEST_F(Api, HiddenSwitchAreaEdges) {
         host().click(m(), c.x, c.y);
         host().clear_key_events();
         host().frame();
-        EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{c.taken ? event_set : event_clear, 0}}));
+        EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{c.taken ? event_set : event_clear, 0, "zanth_api"}}));
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(Api, HiddenSwitchSurvivesKillAndInstall) {
     host().clear_key_events();
     mode = 3;
     fly({.c = 0});
-    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_set, 0}}));
+    EXPECT_EQ(host().key_events(), (std::vector<bench::KeyEvent>{{event_set, 0, "zanth_api"}}));
     EXPECT_EQ(left_column(m()), "A-G-") << "the mode is bound again";
 }
 
@@ -453,14 +453,7 @@ TEST(ApiWithFd, WithoutTheNamedModeTheSelectorMovesOnlyItself) {
 // ---- The shipped module and its artwork ---------------------------------------------
 
 TEST(ApiBinary, ShippedModule) {
-    check_shipped_module("zanth_api", {{0x1000, 350, 167, 8},
-                                       {0x1100, 155, 151, 8},
-                                       {0x1200, 155, 151, 8},
-                                       {0x1300, 60, 25, 8},
-                                       {0x1400, 60, 25, 8},
-                                       {0x1500, 60, 25, 8},
-                                       {0x1600, 60, 25, 8},
-                                       {0x1700, 60, 25, 8}});
+    check_shipped_module("zanth_api");
 }
 
 struct ApiArt : ::testing::Test {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge_records.h"
+#include "named_variables.h"
 
 namespace zanth::brake {
 
@@ -59,7 +60,7 @@ inline constexpr u32 event_handle_while_set = 0x10034;
 
 // ---- The alert setting ----------------------------------------------------------
 
-inline constexpr const char alert_setting_name[] = "Alt.Alert";
+inline constexpr auto& alert_setting_name = alt_alert_name;
 inline constexpr u32 setting_step = 100;
 inline constexpr u32 setting_steps_down_above = 100;
 inline constexpr u32 setting_steps_up_below = 99900;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "elements.h"
+#include "named_variables.h"
 
 namespace zanth::fd {
 
@@ -47,10 +48,10 @@ inline constexpr SelectorPosition selector_positions[] = {
 };
 
 inline constexpr u32 mode_count = std::size(selector_positions);
-static_assert(mode_count == 6);
+static_assert(mode_count == fd_mode_count);
 
-inline constexpr u32 mode_ga = 0;
-inline constexpr u32 mode_off = 1;
+inline constexpr u32 mode_ga = fd_mode_ga;
+inline constexpr u32 mode_off = fd_mode_off;
 inline constexpr u32 mode_highest = mode_count - 1;  // MAN GS
 
 // ---- Altitude hold switch -------------------------------------------------------
@@ -95,9 +96,9 @@ inline constexpr Box pitch_up_box = {425, 19, 95, 164};
 
 // ---- Named variables ------------------------------------------------------------
 
-inline constexpr const char mode_select_name[] = "FD.Mode.Select";
-inline constexpr const char altitude_hold_name[] = "FD.Alt.Hold";
-inline constexpr const char pitch_command_name[] = "FD.Pitch.Command";
+inline constexpr auto& mode_select_name = fd_mode_select_name;
+inline constexpr auto& altitude_hold_name = fd_alt_hold_name;
+inline constexpr auto& pitch_command_name = fd_pitch_command_name;
 
 // ---- State --------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "fd.h"
 #include "generator.h"
 #include "instruments.h"
+#include "needle_table.h"
 
 namespace {
 
@@ -44,11 +45,9 @@ constexpr double pitch_label_gap = 4;  // from a major tick's outer end to its n
 constexpr art::Rgb pointer_yellow{250, 208, 36};
 constexpr art::Rgb rim_red{196, 30, 26};
 
-// ---- Shared candidate: where a needle points on its own table ---------------------
-// The angle of a value along a needle's graduations, and the radius of the
-// graduation points there: between two graduations the needle turns
-// clockwise from one point to the next, linearly in the value, as the host
-// turns it.
+// ---- Where the pointer points on its own table ------------------------------------
+// The angle of a value along the pointer's graduations, as the host turns
+// it, and the radius of the graduation points there.
 
 struct OnScale {
     double angle_deg;
@@ -59,17 +58,18 @@ OnScale on_scale(const zanth::Graduation* rows, std::size_t count, art::Point pi
     std::size_t i = 0;
     while (i + 2 < count && value > rows[i + 1].value) ++i;
     const art::Point from = at(rows[i].point), to = at(rows[i + 1].point);
-    const double a = art::direction_deg(pivot, from);
-    const double turn = art::clockwise_turn(a, art::direction_deg(pivot, to));
     const double t = (value - rows[i].value) / (rows[i + 1].value - rows[i].value);
     const double r_from = std::hypot(from.x - pivot.x, from.y - pivot.y);
     const double r_to = std::hypot(to.x - pivot.x, to.y - pivot.y);
-    return {a + turn * t, r_from + (r_to - r_from) * t};
+    const double angle = art::table_angle(
+        pivot, count, [rows](std::size_t k) { return art::TableEntry{rows[k].value, at(rows[k].point)}; }, value,
+        art::BeyondTable::extend);
+    return {angle, r_from + (r_to - r_from) * t};
 }
 
 OnScale pitch_at(double value) { return on_scale(pitch_scale, pitch_scale_entries, pitch_centre, value); }
 
-// ---- Shared candidate: lettering a lit overlay redraws ----------------------------
+// ---- Lettering a lit overlay redraws ----------------------------
 // Lettering and marks drawn straight on a cairo context, so that the same
 // calls draw on the day panel and, through draw_over_matte, on a lit
 // overlay laid over it: every gauge whose lit legends lie on painted panel

@@ -474,17 +474,7 @@ TEST_F(Fd, RoutinesMakeExactlyTheirHostCalls) {
 // ---- The shipped module and its artwork ---------------------------------------------
 
 TEST(FdBinary, ShippedModule) {
-    check_shipped_module("zanth_fd", {{0x1000, 520, 204, 8},
-                                      {0x1003, 470, 199, 8},
-                                      {0x1100, 140, 140, 8},
-                                      {0x1103, 140, 140, 8},
-                                      {0x1106, 140, 140, 8},
-                                      {0x1109, 140, 140, 8},
-                                      {0x110C, 140, 140, 8},
-                                      {0x110F, 140, 140, 8},
-                                      {0x1200, 59, 80, 8},
-                                      {0x1203, 59, 80, 8},
-                                      {0x1300, 88, 27, 8}});
+    check_shipped_module("zanth_fd");
 }
 
 struct FdArt : ::testing::Test {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge_records.h"
+#include "named_variables.h"
 
 namespace zanth::low_fuel {
 
@@ -61,7 +62,7 @@ inline constexpr f64 alert_band_to = 700.0;
 
 // ---- "Alt.Alert" --------------------------------------------------------------
 
-inline constexpr const char alert_setting_name[] = "Alt.Alert";
+inline constexpr auto& alert_setting_name = alt_alert_name;
 inline constexpr u32 alert_setting_at_load = 11000;
 
 // ---- State and records --------------------------------------------------------

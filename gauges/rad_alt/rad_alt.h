@@ -2,6 +2,7 @@
 #pragma once
 
 #include "elements.h"
+#include "named_variables.h"
 
 namespace zanth::rad_alt {
 
@@ -99,7 +100,6 @@ inline constexpr f64 green_field_top = 500.0;
 
 // ---- Decision height ----------------------------------------------------------
 
-inline constexpr const char decision_height_name[] = "Decision.Height";
 inline constexpr u32 decision_height_lowest = 0;
 inline constexpr u32 decision_height_highest = 2500;
 inline constexpr u32 decision_height_reset = 200;
