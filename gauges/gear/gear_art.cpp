@@ -35,7 +35,8 @@ art::Rect rect_of(zanth::Box b) { return {double(b.x), double(b.y), double(b.wid
 // How far a needle's tip lies from its pivot.
 double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
 
-// ---- Shared candidate: a needle's direction along its graduations ----------
+// Shared candidate: a needle's direction along its graduations, for every
+// artwork file that lays marks from a needle's rows.
 //
 // The direction the host turns a needle to for `value`: each row's point
 // seen from the pivot, and between two rows a clockwise turn in proportion to
@@ -326,6 +327,7 @@ void draw_lever(Canvas& canvas, zanth::Point knob_on_background) {
         cairo_pattern_add_color_stop_rgb(face, 1, 0.55, 0.55, 0.55);
         cairo_set_source(cr, face);
         cairo_fill_preserve(cr);
+        cairo_pattern_destroy(face);
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.31);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);

@@ -125,7 +125,7 @@ struct GearPanel : ::testing::Test {
 
 // ---- Records ----------------------------------------------------------------
 
-TEST_F(GearPanel, ElementsFormOneChainInTableOrder) {
+TEST(GearRecords, ElementsFormOneChainInTableOrder) {
     struct Row {
         ElementType type;
         s32 bitmap;
@@ -158,7 +158,7 @@ TEST_F(GearPanel, ElementsFormOneChainInTableOrder) {
         {ElementType::needle, 0x2200, {61, 297}, 0x7, false, 0x14A, 0},
         {ElementType::needle, 0x2200, {61, 178}, 0x7, false, 0x14A, 0},
     };
-    // Before any update: the authored flags, nothing hidden.
+    // Loaded, not yet updated: the authored flags, nothing hidden.
     Bench fresh{{"zanth_gear"}};
     const std::vector<ElementHeader*> elements = elements_of(fresh[0]);
     ASSERT_EQ(elements.size(), std::size(rows));
