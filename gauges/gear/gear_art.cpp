@@ -294,7 +294,8 @@ void draw_slot(Canvas& canvas) {
         double y;
         const char* label;
     };
-    const Stop stops[] = {{double(knob_up_centre.y), "UP"}, {double(lever_off_y), "OFF"}, {double(knob_down_centre.y), "DN"}};
+    const Stop stops[] = {
+        {double(knob_up_centre.y), "UP"}, {double(lever_off_y), "OFF"}, {double(knob_down_centre.y), "DN"}};
     for (const Stop& stop : stops) {
         const double y = stop.y + 0.5;
         art::fill_rect(canvas, {slot_plate.x + 1, y - 0.75, slot_groove.x - slot_plate.x - 2, 1.5}, day.placard);
@@ -306,7 +307,8 @@ void draw_slot(Canvas& canvas) {
 // The lever in the slot: a chrome stem reaching from the knob toward OFF,
 // and the wheel-shaped knob seen edge on.
 void draw_lever(Canvas& canvas, zanth::Point knob_on_background) {
-    const art::Point knob = centre_of({knob_on_background.x - lever_position.x, knob_on_background.y - lever_position.y});
+    const art::Point knob =
+        centre_of({knob_on_background.x - lever_position.x, knob_on_background.y - lever_position.y});
     const double toward_off = knob_on_background.y < lever_off_y ? 1 : -1;
     art::draw_over_matte(canvas, day.bezel, [&](cairo_t* cr) {
         const double stem = 34;

@@ -45,7 +45,6 @@ enum Element : int {
     tat_needle_lit,
     lower_flaps_needle_lit,
     upper_flaps_needle_lit,
-    element_count = upper_flaps_needle_lit,
 };
 
 constexpr u32 gear_token = 0x14D;
@@ -87,7 +86,10 @@ const std::vector<FlapsRow> flaps_rows = {
 // The rows that stand at a dial mark (UP, 2, 5, 15, 25, 30, 40).
 constexpr int flaps_mark_rows[] = {0, 2, 3, 5, 6, 7, 8};
 
-bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b)); }
+// Equal, the sign of zero included; NaN matches NaN.
+bool same(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
 
 // A configuration in which no light but the green ones and the tail is lit
 // and no warning holds: gear down, flaps up, 200 knots, level, oil pressure
@@ -254,7 +256,8 @@ TEST_F(GearPanel, NeedleGeometryAndOwnTables) {
     ASSERT_NE(flaps, nullptr);
     EXPECT_NE(tat, flaps);
     EXPECT_EQ(needle(tat_needle_lit)->callback, tat);
-    for (int n : {upper_flaps_needle, lower_flaps_needle_lit, upper_flaps_needle_lit}) EXPECT_EQ(needle(n)->callback, flaps);
+    for (int n : {upper_flaps_needle, lower_flaps_needle_lit, upper_flaps_needle_lit})
+        EXPECT_EQ(needle(n)->callback, flaps);
 }
 
 // ---- Needle callbacks ----------------------------------------------------------
@@ -302,10 +305,10 @@ TEST_F(GearPanel, NeedlesHeldOnTheirDials) {
         SCOPED_TRACE((c.token == tat_token ? "TAT " : "flaps ") + std::to_string(c.raw));
         host.set(c.token, c.raw);
         host.frame();
-        const std::vector<int> needles =
-            c.token == tat_token
-                ? std::vector<int>{tat_needle, tat_needle_lit}
-                : std::vector<int>{lower_flaps_needle, upper_flaps_needle, lower_flaps_needle_lit, upper_flaps_needle_lit};
+        const std::vector<int> needles = c.token == tat_token ? std::vector<int>{tat_needle, tat_needle_lit}
+                                                              : std::vector<int>{lower_flaps_needle, upper_flaps_needle,
+                                                                                 lower_flaps_needle_lit,
+                                                                                 upper_flaps_needle_lit};
         for (int n : needles) {
             SCOPED_TRACE("element " + std::to_string(n));
             EXPECT_TRUE(same(value(n), c.shows)) << value(n);
