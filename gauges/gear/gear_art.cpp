@@ -18,6 +18,7 @@
 #include "gear.h"
 #include "generator.h"
 #include "instruments.h"
+#include "needle_table.h"
 
 namespace {
 
@@ -35,23 +36,12 @@ art::Rect rect_of(zanth::Box b) { return {double(b.x), double(b.y), double(b.wid
 // How far a needle's tip lies from its pivot.
 double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
 
-// Shared candidate: a needle's direction along its graduations, for every
-// artwork file that lays marks from a needle's rows.
-//
-// The direction the host turns a needle to for `value`: each row's point
-// seen from the pivot, and between two rows a clockwise turn in proportion to
-// the value; beyond the first or last row the needle rests there.
+// The direction the host turns a needle to for `value`, from its own rows.
 double direction_for(zanth::Graduations rows, art::Point pivot, double value) {
-    auto direction = [&](std::uint32_t i) { return art::direction_deg(pivot, centre_of(rows.rows[i].point)); };
-    double angle = direction(0);
-    if (value <= rows.rows[0].value) return angle;
-    for (std::uint32_t i = 0; i + 1 < rows.count; ++i) {
-        const double turn = art::clockwise_turn(direction(i), direction(i + 1));
-        const double from = rows.rows[i].value, to = rows.rows[i + 1].value;
-        if (value <= to) return angle + turn * (value - from) / (to - from);
-        angle += turn;
-    }
-    return angle;
+    return art::table_angle(
+        pivot, rows.count,
+        [&](std::size_t i) { return art::TableEntry{rows.rows[i].value, centre_of(rows.rows[i].point)}; }, value,
+        art::BeyondTable::hold);
 }
 
 // ---- Dials --------------------------------------------------------------------

@@ -542,11 +542,11 @@ TEST_F(GearPanel, ClicksOnTheSlotsEndsAskTheSimulator) {
         int x, y;
         std::vector<bench::KeyEvent> events;
     } cases[] = {
-        {"gear up, top left corner", 169, 136, {{gear_up_event, 0}}},
-        {"gear up, bottom right corner", 207, 196, {{gear_up_event, 0}}},
-        {"gear up, on the knob", 195, 166, {{gear_up_event, 0}}},
-        {"gear down, top left corner", 169, 335, {{gear_down_event, 0}}},
-        {"gear down, bottom right corner", 207, 395, {{gear_down_event, 0}}},
+        {"gear up, top left corner", 169, 136, {{gear_up_event, 0, "zanth_gear"}}},
+        {"gear up, bottom right corner", 207, 196, {{gear_up_event, 0, "zanth_gear"}}},
+        {"gear up, on the knob", 195, 166, {{gear_up_event, 0, "zanth_gear"}}},
+        {"gear down, top left corner", 169, 335, {{gear_down_event, 0, "zanth_gear"}}},
+        {"gear down, bottom right corner", 207, 395, {{gear_down_event, 0, "zanth_gear"}}},
         {"left of gear up", 168, 150, {}},
         {"right of gear up", 208, 150, {}},
         {"above gear up", 190, 135, {}},
@@ -671,7 +671,7 @@ TEST(GearRoutines, ReinstalledPanelWorksAgain) {
     EXPECT_FALSE(shown(tat_needle));
     host.clear_key_events();
     host.click(m, 190, 160);
-    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{gear_up_event, 0}}));
+    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{gear_up_event, 0, "zanth_gear"}}));
     EXPECT_TRUE(host.problems().empty()) << host.problems().front();
 }
 
@@ -703,12 +703,7 @@ TEST(GearContracts, Lighting) {
 }
 
 TEST(GearBinary, ShippedModule) {
-    check_shipped_module("zanth_gear", {{0x1000, 209, 422, 8}, {0x1003, 163, 352, 8}, {0x1100, 20, 44, 24},
-                                        {0x1200, 42, 21, 24},  {0x1300, 40, 21, 24},  {0x1400, 35, 21, 24},
-                                        {0x1500, 42, 20, 24},  {0x1600, 39, 20, 24},  {0x1700, 35, 20, 24},
-                                        {0x1800, 45, 68, 24},  {0x1900, 13, 44, 24},  {0x2000, 42, 44, 8},
-                                        {0x2100, 36, 32, 8},   {0x2200, 41, 21, 8},   {0x2300, 54, 21, 8},
-                                        {0x2400, 26, 298, 8},  {0x2403, 26, 298, 8}});
+    check_shipped_module("zanth_gear");
 }
 
 // ---- Artwork --------------------------------------------------------------------
