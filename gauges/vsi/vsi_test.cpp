@@ -364,6 +364,7 @@ struct VsiArt : ::testing::Test {
 
     void SetUp() override { host.start(); }
 
+    ElementHeader* at(std::size_t i) { return elements_of(m).at(i); }
     const art::DecodedBitmap& bitmap(u32 id) {
         const art::DecodedBitmap* b = m.bitmap(id);
         if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
@@ -407,19 +408,16 @@ TEST_F(VsiArt, VerticalSpeedTipOnItsMarkAtEveryGraduation) {
     for (double v : {100, 200, 300, 400, 600, 700, 800, 900, 1500, 3000}) values.insert(values.end(), {v, -v});
     for (double fpm : values) {
         SCOPED_TRACE(fpm);
-        // A fresh bench each time: the first update puts the needle straight on its value.
-        Bench fresh{{"zanth_vsi"}};
-        fresh.host.start();
-        fresh.host.set(vertical_speed_token, fpm * 1.5);
-        fresh.host.frame();
-        const double angle = *fresh.host.state(elements_of(fresh[0]).at(vertical_speed_needle))->drawn_angle;
-        EXPECT_TRUE(marked({138, 132}, 104, angle));
+        // At 8 degrees an update the needle crosses the whole dial in 43.
+        host.set(vertical_speed_token, fpm * 1.5);
+        host.frames(45);
+        EXPECT_TRUE(marked({138, 132}, 104, *host.state(at(vertical_speed_needle))->drawn_angle));
         // Between marks, on the face: no mark halfway to the next hundred.
         if (std::fabs(fpm) < 1000 && std::fabs(fpm) > 0) {
-            fresh.host.set(vertical_speed_token, (fpm + 50) * 1.5);
-            fresh.host.frames(3);
-            const double between = *fresh.host.state(elements_of(fresh[0]).at(vertical_speed_needle))->drawn_angle;
-            EXPECT_FALSE(marked({138, 132}, 104, between)) << "a mark between the hundreds";
+            host.set(vertical_speed_token, (fpm + 50) * 1.5);
+            host.frames(3);
+            EXPECT_FALSE(marked({138, 132}, 104, *host.state(at(vertical_speed_needle))->drawn_angle))
+                << "a mark between the hundreds";
         }
     }
 }
