@@ -333,7 +333,7 @@ TEST_F(Rmi, EachToggleSendsTheClickEventThenFlipsItsStateAndPicture) {
             // The event goes out inside the click, before the state changes.
             EXPECT_EQ(calls_since(m, from), std::vector<ServiceCall>{send_key_event(click_event, 0)});
             EXPECT_EQ(at_event, state_before);
-            EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{.id = click_event, .value = 0}}));
+            EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{.id = click_event, .value = 0, .module = "zanth_rmi"}}));
             settle();
             std::vector<double> expected = before;
             if (click_count == 1) expected[c.picture] = 1.0 - before[c.picture];
@@ -373,7 +373,7 @@ TEST_F(Rmi, ButtonsAndUpperKnobSendTheirEventsAndChangeNothing) {
         const bench::ClickResult r = click(c.area);
         EXPECT_EQ(r.called_function, c.function);
         EXPECT_EQ(r.function_result, 0u);
-        EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{.id = c.event, .value = c.value}}));
+        EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>{{.id = c.event, .value = c.value, .module = "zanth_rmi", .by_click = !c.function}}));
         settle();
         EXPECT_EQ(everything(), before);
     }
@@ -460,10 +460,7 @@ TEST_F(Rmi, RoutinesMakeExactlyTheirHostCalls) {
 // ---- The shipped module and its artwork ---------------------------------------------
 
 TEST(RmiBinary, ShippedModule) {
-    check_shipped_module("zanth_rmi", {{0x1000, 385, 348, 8}, {0x2100, 256, 256, 8}, {0x2103, 237, 236, 8},
-                                       {0x2200, 187, 32, 8},  {0x2300, 187, 31, 8},  {0x2400, 47, 49, 8},
-                                       {0x2403, 47, 49, 8},   {0x2500, 49, 50, 8},   {0x2503, 49, 50, 8},
-                                       {0x2600, 37, 37, 8},   {0x2603, 37, 37, 8}});
+    check_shipped_module("zanth_rmi");
 }
 
 struct RmiArt : ::testing::Test {

@@ -11,7 +11,7 @@
 
 #include "generator.h"
 #include "instruments.h"
-#include "needle.h"
+#include "needle_table.h"
 #include "vsi.h"
 
 namespace {
@@ -30,8 +30,15 @@ const art::Point clock = at(clock_centre);
 constexpr double face_radius = 115;
 constexpr double bezel_radius = 124;
 
-// Where a needle points for a value, as the host turns it.
-double angle_of(const zanth::Needle& needle, double value) { return bench::needle_angle(needle, value); }
+// Where a needle points for a value, as the host turns it: from the needle
+// record's own pivot and table.
+double angle_of(const zanth::Needle& needle, double value) {
+    const auto point = [](zanth::Point p) { return art::Point{double(p.x), double(p.y)}; };
+    return art::table_angle(
+        point(needle.header.position), needle.entry_count,
+        [&](std::size_t i) { return art::TableEntry{needle.table[i].value, point(needle.table[i].point)}; }, value,
+        art::BeyondTable::hold);
+}
 
 // ---- Vertical speed dial ---------------------------------------------------------
 

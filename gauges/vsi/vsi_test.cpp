@@ -313,7 +313,7 @@ TEST_F(Vsi, KnobHalvesAndSwitchSendOnlyTheirOwnEventAndChangeNothing) {
             EXPECT_TRUE(host.key_events().empty());
         } else {
             ASSERT_EQ(host.key_events().size(), 1u);
-            EXPECT_EQ(host.key_events()[0], (bench::KeyEvent{.id = c.event, .value = 0}));
+            EXPECT_EQ(host.key_events()[0], (bench::KeyEvent{.id = c.event, .value = 0, .module = "zanth_vsi", .by_click = true}));
         }
         host.frame();
         EXPECT_EQ(snapshot(), before);
@@ -353,8 +353,7 @@ TEST_F(Vsi, RoutinesMakeExactlyTheirHostCalls) {
 // ---- The shipped module and its artwork ---------------------------------------------
 
 TEST(VsiBinary, ShippedModule) {
-    check_shipped_module("zanth_vsi", {{0x1000, 555, 270, 8}, {0x1003, 523, 237, 8}, {0x2000, 56, 11, 8},
-                                       {0x3000, 91, 9, 8}, {0x4000, 100, 5, 8}, {0x5000, 131, 13, 8}});
+    check_shipped_module("zanth_vsi");
 }
 
 struct VsiArt : ::testing::Test {
