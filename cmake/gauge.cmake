@@ -1,3 +1,45 @@
+# zanth_lean_module(<module> <compiled target>)
+#
+# Windows: a module is its records, its callbacks and the frame, and nothing
+# of the C runtime: no start-up code (the entry point is the frame's
+# module_entry; records are constant-initialised, so nothing needs
+# constructing), no import the code does not make, no unwind tables, no
+# section nobody reaches; compiled for size, stripped. A dynamic initialiser
+# would need the start-up code that is not there: the module checks refuse
+# a module with a constructor list, and a pseudo-relocation fails the link.
+# Elsewhere nothing changes.
+if(WIN32)
+  # The compiler's helpers (64-bit division) without their unwind tables.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                  OUTPUT_VARIABLE zanth_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(ZANTH_LEAN_LIBGCC "${CMAKE_BINARY_DIR}/lean_runtime/libgcc.a")
+  add_custom_command(OUTPUT "${ZANTH_LEAN_LIBGCC}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/lean_runtime"
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.eh_frame --remove-section=.rdata$zzz
+            "${zanth_libgcc}" "${ZANTH_LEAN_LIBGCC}"
+    DEPENDS "${zanth_libgcc}"
+    COMMENT "libgcc without unwind tables"
+    VERBATIM)
+  add_custom_target(zanth_lean_runtime DEPENDS "${ZANTH_LEAN_LIBGCC}")
+endif()
+
+function(zanth_lean_module module compiled)
+  if(NOT WIN32)
+    return()
+  endif()
+  target_compile_options(${compiled} PRIVATE
+    -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-ident)
+  target_link_options(${module} PRIVATE
+    -nostdlib -Wl,--entry=_module_entry@12 -Wl,--gc-sections
+    -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc -s)
+  # mingwex for the few functions the compiler calls (floor: the msvcrt
+  # import library offers only its import slot); the system libraries
+  # bring an import only where the code calls it.
+  target_link_libraries(${module} PRIVATE "${ZANTH_LEAN_LIBGCC}" mingwex msvcrt kernel32 user32)
+  add_dependencies(${module} zanth_lean_runtime)
+  set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS "${ZANTH_LEAN_LIBGCC}")
+endfunction()
+
 # zanth_add_gauge(<module> SOURCES <records and callbacks...> ART <artwork sources...>
 #                 [TESTS <test sources...>] [OUTPUT_DIR <dir>])
 #
@@ -33,6 +75,8 @@ function(zanth_add_gauge module)
 
   add_library(${module} MODULE $<TARGET_OBJECTS:${module}_records>)
   set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${G_OUTPUT_DIR}")
+  zanth_lean_module(${module} ${module}_records)
+  set_property(GLOBAL APPEND PROPERTY ZANTH_GAUGE_MODULES ${module})
 
   # The one test suite collects every gauge's tests and needs its module built.
   list(TRANSFORM G_TESTS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -51,11 +95,14 @@ function(zanth_add_gauge module)
     file(GLOB bitmap_files CONFIGURE_DEPENDS "${bitmaps}/*.bmp")
     set(module_rc "${PROJECT_SOURCE_DIR}/frame/module.rc")
     set_target_properties(${module} PROPERTIES SUFFIX ".gau")
+    # The objects the module links, one a line, for the size and import
+    # checks (the frame's module.cpp among them).
+    file(GENERATE OUTPUT "${ZANTH_MODULE_OBJECT_LISTS}/${module}.txt"
+         CONTENT "$<JOIN:$<TARGET_OBJECTS:${module}_records>,\n>\n")
     target_sources(${module} PRIVATE "${module_rc}")
     set_source_files_properties("${module_rc}" PROPERTIES
       OBJECT_DEPENDS "${bitmaps}/bitmaps.rc;${PROJECT_SOURCE_DIR}/frame/version.rc;${bitmap_files}")
     target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/frame "${bitmaps}")
-    target_link_options(${module} PRIVATE -s)
   else()
     set_target_properties(${module} PROPERTIES SUFFIX ".so")
     target_link_options(${module} PRIVATE -Wl,--no-undefined)

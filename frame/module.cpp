@@ -52,6 +52,8 @@ void kill_mouse_list(MouseRect* list) { host::unregister_mouse_list(list, &gauge
 }  // namespace zanth
 
 #if defined(_WIN32)
-// The loader's entry point: nothing to set up or tear down.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+// The loader's entry point, and the only code that runs at load: modules
+// link without the C runtime's start-up (records are constant-initialised,
+// so nothing needs constructing) and name this as their entry.
+extern "C" BOOL WINAPI module_entry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 #endif

@@ -83,16 +83,20 @@ struct Wide {
         used -= whole;
         trim();
     }
-    // Divides by `divisor` and returns the remainder.
+    // Divides by `divisor` (1 to 0xFFFF) and returns the remainder. Half a
+    // limb at a time, so that every step is a 32-bit division: a 32-bit
+    // module then needs no 64-bit division helper.
     u32 divide(u32 divisor) {
-        unsigned long long remainder = 0;
+        u32 remainder = 0;
         for (int i = used - 1; i >= 0; --i) {
-            const unsigned long long current = (remainder << 32) | limb[i];
-            limb[i] = static_cast<u32>(current / divisor);
-            remainder = current % divisor;
+            const u32 high = (remainder << 16) | (limb[i] >> 16);
+            remainder = high % divisor;
+            const u32 low = (remainder << 16) | (limb[i] & 0xFFFFu);
+            remainder = low % divisor;
+            limb[i] = ((high / divisor) << 16) | (low / divisor);
         }
         trim();
-        return static_cast<u32>(remainder);
+        return remainder;
     }
 };
 
@@ -164,9 +168,9 @@ inline void format_fixed(char* text, u32 count, f64 value, u32 width, u32 precis
     char digits[Wide::limbs * 10 + 10];
     u32 digit_count = 0;
     while (!scaled.is_zero()) {
-        u32 chunk = scaled.divide(1000000000u);
+        u32 chunk = scaled.divide(10000u);
         const bool last = scaled.is_zero();
-        for (int i = 0; i < 9 && (!last || chunk != 0); ++i) {
+        for (int i = 0; i < 4 && (!last || chunk != 0); ++i) {
             digits[digit_count++] = static_cast<char>('0' + chunk % 10);
             chunk /= 10;
         }
@@ -190,8 +194,8 @@ inline void format_fixed(char* text, u32 count, f64 value, u32 width, u32 precis
 inline void format_integer(char* text, u32 count, s32 value, u32 width) {
     using namespace readout_detail;
     Text out{text, count};
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
-                                             : static_cast<unsigned long long>(value);
+    // In unsigned arithmetic, where the most negative value has a magnitude too.
+    u32 magnitude = value < 0 ? 0u - static_cast<u32>(value) : static_cast<u32>(value);
     char digits[12];
     u32 digit_count = 0;
     do {
