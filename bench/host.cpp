@@ -25,10 +25,6 @@ std::uintptr_t word(T* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-ServiceCall call(unsigned slot, std::vector<std::uintptr_t> args, const char* name = nullptr) {
-    return ServiceCall{slot, std::move(args), name ? std::string(name) : std::string()};
-}
-
 std::string hex_id(u32 id) {
     char text[16];
     std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(id));
@@ -67,60 +63,60 @@ void for_each_source(ElementHeader& element, Visit&& visit) {
 
 struct ServiceEntries {
     static void ZANTH_CALL query(ElementHeader* root) {
-        active_host().log_call(call(service::query_elements, {word(root)}));
+        active_host().log_call(service::query_elements, {word(root)});
     }
     static void ZANTH_CALL install(ElementHeader* root, u32 resource) {
-        if (active_host().log_call(call(service::install_elements, {word(root), resource})))
+        if (active_host().log_call(service::install_elements, {word(root), resource}))
             active_host().svc_install_elements(root, resource);
     }
     static void ZANTH_CALL initialize(ElementHeader* root) {
-        active_host().log_call(call(service::initialize_elements, {word(root)}));
+        active_host().log_call(service::initialize_elements, {word(root)});
     }
     static void ZANTH_CALL update(ElementHeader* root) {
-        if (active_host().log_call(call(service::update_elements, {word(root)})))
+        if (active_host().log_call(service::update_elements, {word(root)}))
             active_host().svc_update_elements(root);
     }
     static void ZANTH_CALL generate(ElementHeader* root, u32 phase) {
-        active_host().log_call(call(service::generate_elements, {word(root), phase}));
+        active_host().log_call(service::generate_elements, {word(root), phase});
     }
     static void ZANTH_CALL draw(ElementHeader* root) {
-        active_host().log_call(call(service::draw_elements, {word(root)}));
+        active_host().log_call(service::draw_elements, {word(root)});
     }
     static void ZANTH_CALL kill(ElementHeader* root) {
-        if (active_host().log_call(call(service::kill_elements, {word(root)}))) active_host().svc_kill_elements(root);
+        if (active_host().log_call(service::kill_elements, {word(root)})) active_host().svc_kill_elements(root);
     }
     static void ZANTH_CALL install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
-        if (active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)})))
+        if (active_host().log_call(service::install_mouse, {word(list), word(gauge), word(size)}))
             active_host().svc_install_mouse(list, gauge, size);
     }
     static void ZANTH_CALL register_mouse(MouseRect* list, GaugeHeader* gauge) {
-        if (active_host().log_call(call(service::register_mouse, {word(list), word(gauge)})))
+        if (active_host().log_call(service::register_mouse, {word(list), word(gauge)}))
             active_host().svc_register_mouse(list, gauge);
     }
     static void ZANTH_CALL unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
-        if (active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)})))
+        if (active_host().log_call(service::unregister_mouse, {word(list), word(gauge)}))
             active_host().svc_unregister_mouse(list, gauge);
     }
     static void ZANTH_CALL send_key_event(u32 id, u32 value) {
-        if (active_host().log_call(call(service::send_key_event, {id, value})))
+        if (active_host().log_call(service::send_key_event, {id, value}))
             active_host().svc_send_key_event(id, value);
     }
     static void ZANTH_CALL register_named(void* storage, u32 type, const char* name) {
-        if (active_host().log_call(call(service::register_named, {word(storage), type}, name)))
+        if (active_host().log_call(service::register_named, {word(storage), type}, name))
             active_host().svc_register_named(storage, type, name);
     }
     static void ZANTH_CALL bind_module_var(ModuleVar* var) {
-        if (active_host().log_call(call(service::bind_module_var, {word(var)}))) active_host().svc_bind_module_var(var);
+        if (active_host().log_call(service::bind_module_var, {word(var)})) active_host().svc_bind_module_var(var);
     }
     static void ZANTH_CALL bind_named(ModuleVar* var, const char* name) {
-        if (active_host().log_call(call(service::bind_named, {word(var)}, name)))
+        if (active_host().log_call(service::bind_named, {word(var)}, name))
             active_host().svc_bind_named(var, name);
     }
     static void ZANTH_CALL refresh(ModuleVar* var) {
-        if (active_host().log_call(call(service::refresh_module_var, {word(var)}))) active_host().svc_refresh(var);
+        if (active_host().log_call(service::refresh_module_var, {word(var)})) active_host().svc_refresh(var);
     }
     static void ZANTH_CALL unregister_named(const char* name) {
-        if (active_host().log_call(call(service::unregister_named, {}, name))) active_host().svc_unregister_named(name);
+        if (active_host().log_call(service::unregister_named, {}, name)) active_host().svc_unregister_named(name);
     }
 
     static std::vector<void*> table() {
@@ -146,6 +142,42 @@ struct ServiceEntries {
     }
 };
 
+
+// ---- The call log -----------------------------------------------------------
+
+CallArgs::CallArgs(std::initializer_list<std::uintptr_t> words) {
+    if (words.size() > words_.size()) throw std::length_error("a service call has at most three word arguments");
+    std::copy(words.begin(), words.end(), words_.begin());
+    count_ = static_cast<std::uint8_t>(words.size());
+}
+
+std::uintptr_t CallArgs::at(std::size_t i) const {
+    if (i >= count_)
+        throw std::out_of_range("argument " + std::to_string(i) + " of a call with " + std::to_string(count_));
+    return words_[i];
+}
+
+void CallLog::record(ServiceCall call) {
+    if (limit_ == 0) {
+        ++dropped_;
+        return;
+    }
+    if (kept_.size() >= limit_) {
+        const std::size_t half = (kept_.size() + 1) / 2;
+        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(half));
+        dropped_ += half;
+    }
+    kept_.push_back(std::move(call));
+}
+
+std::vector<ServiceCall> CallLog::since(std::size_t from) const {
+    if (from < dropped_)
+        throw std::out_of_range("calls from " + std::to_string(from) + " on: the log kept only those from " +
+                                std::to_string(dropped_));
+    if (from > size()) throw std::out_of_range("calls from " + std::to_string(from) + " on: only " +
+                                               std::to_string(size()) + " were made");
+    return std::vector<ServiceCall>(kept_.begin() + static_cast<std::ptrdiff_t>(from - dropped_), kept_.end());
+}
 
 // ---- Module -----------------------------------------------------------------
 
@@ -196,6 +228,7 @@ void Host::register_outside() {
 
 Module& Host::load(const std::string& path) {
     auto module = std::make_unique<Module>();
+    module->calls = CallLog(options_.call_log_limit);
     module->path = path;
     module->name = module_name_of(path);
     const auto fail = [&](const std::string& what) { throw std::runtime_error(path + ": " + what); };
@@ -228,6 +261,7 @@ Module& Host::load(const std::string& path) {
     std::string root = options_.bitmap_root.empty() ? directory_of(path) + "/../bitmaps" : options_.bitmap_root;
     module->bitmap_dir = root + "/" + module->name;
     modules_.push_back(std::move(module));
+    ordered_stale_ = true;
     return *modules_.back();
 }
 
@@ -243,15 +277,22 @@ Module* Host::find(const std::string& name) {
     return nullptr;
 }
 
-void Host::set_order(const std::vector<std::string>& names) { order_ = names; }
+void Host::set_order(const std::vector<std::string>& names) {
+    order_ = names;
+    ordered_stale_ = true;
+}
 
-std::vector<Module*> Host::ordered() {
+const std::vector<Module*>& Host::ordered() {
+    if (!ordered_stale_) return ordered_;
     std::vector<Module*> result;
     for (const std::string& name : order_)
-        if (Module* m = find(name)) result.push_back(m);
+        if (Module* m = find(name); m != nullptr && std::find(result.begin(), result.end(), m) == result.end())
+            result.push_back(m);
     for (auto& m : modules_)
         if (std::find(result.begin(), result.end(), m.get()) == result.end()) result.push_back(m.get());
-    return result;
+    ordered_ = std::move(result);
+    ordered_stale_ = false;
+    return ordered_;
 }
 
 template <class Fn>
@@ -291,12 +332,13 @@ void Host::unload(Module& m) {
         if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
             problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
     std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
-    std::erase_if(bound_, [&](const auto& entry) { return entry.second == &m; });
+    bound_.erase_values_if([&](const Module* binder) { return binder == &m; });
     std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });
     for (auto it = elements_.begin(); it != elements_.end();)
         it = it->second.module == &m ? elements_.erase(it) : std::next(it);
     std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
+    ordered_stale_ = true;
 }
 
 void Host::install_all() {
@@ -325,7 +367,15 @@ void Host::unload_all() {
 
 // ---- Host: variables --------------------------------------------------------
 
+void Host::set(u32 token, double value) {
+    if (token < direct_tokens)
+        sim_direct_[token] = value;
+    else
+        sim_[token] = value;
+}
+
 double Host::get(u32 token) const {
+    if (token < direct_tokens) return sim_direct_[token];
     auto found = sim_.find(token);
     return found == sim_.end() ? 0.0 : found->second;
 }
@@ -347,12 +397,12 @@ void Host::refresh(ModuleVar& var) {
 
 // ---- Host: services ---------------------------------------------------------
 
-bool Host::log_call(ServiceCall c) {
+bool Host::log_call(unsigned slot, std::initializer_list<std::uintptr_t> args, const char* name) {
     if (current_ == nullptr) {
-        problems_.push_back("service slot " + std::to_string(c.slot) + " called outside any module call");
+        problems_.push_back("service slot " + std::to_string(slot) + " called outside any module call");
         return false;
     }
-    current_->calls.push_back(std::move(c));
+    if (current_->calls.keeps()) current_->calls.record({slot, args, name ? std::string(name) : std::string()});
     return true;
 }
 
@@ -370,13 +420,19 @@ ElementState* Host::state(const ElementHeader* element) {
 
 void Host::svc_install_elements(ElementHeader* root, u32) {
     for_each_element(root, [&](ElementHeader* e) { install_element(e); });
+    // Static images have nothing to update: the walk leaves them out.
+    current_->walk.clear();
+    for_each_element(root, [&](ElementHeader* e) {
+        if (e->type != ElementType::static_image) current_->walk.emplace_back(e, &elements_[e]);
+    });
+    current_->walked_root = root;
 }
 
 void Host::install_element(ElementHeader* element) {
     ElementState& st = elements_[element];
     st.installed = true;
     st.module = current_;
-    for_each_source(*element, [&](ModuleVar& source) { bound_[&source] = current_; });
+    for_each_source(*element, [&](ModuleVar& source) { bound_.set(&source, current_); });
     switch (element->type) {
     case ElementType::static_image: {
         auto* image = reinterpret_cast<StaticImage*>(element);
@@ -400,13 +456,23 @@ void Host::install_element(ElementHeader* element) {
         string->text = st.text_buffer.get();
         break;
     }
+    case ElementType::needle: {
+        const auto& needle = *reinterpret_cast<const Needle*>(element);
+        const auto key = std::make_tuple(needle.table, needle.entry_count, element->position.x, element->position.y);
+        st.geometry = &current_->needle_geometry.try_emplace(key, needle).first->second;
+        break;
+    }
     default:
         break;
     }
 }
 
 void Host::svc_update_elements(ElementHeader* root) {
-    for_each_element(root, [&](ElementHeader* e) { update_element(e); });
+    if (root != nullptr && root == current_->walked_root) {
+        for (auto& [element, st] : current_->walk) update_element(element, *st);
+        return;
+    }
+    for_each_element(root, [&](ElementHeader* e) { update_element(e, elements_[e]); });
 }
 
 namespace {
@@ -415,9 +481,8 @@ double axis_value(ModuleVar& source, ElementCallback callback) {
 }
 }  // namespace
 
-void Host::update_element(ElementHeader* element) {
-    ElementState& st = elements_[element];
-    const bool frozen = failing(*element, failure_freeze);
+void Host::update_element(ElementHeader* element, ElementState& st) {
+    const bool frozen = element->failures != nullptr && failing(*element, failure_freeze);
     switch (element->type) {
     case ElementType::needle: {
         auto* needle = reinterpret_cast<Needle*>(element);
@@ -425,7 +490,8 @@ void Host::update_element(ElementHeader* element) {
         const double value = axis_value(needle->source, needle->callback);
         if (frozen) break;
         st.value = value;
-        st.drawn_angle = turn_toward(st.drawn_angle, needle_angle(*needle, value), needle->max_turn);
+        const double target = st.geometry ? st.geometry->angle(value) : needle_angle(*needle, value);
+        st.drawn_angle = turn_toward(st.drawn_angle, target, needle->max_turn);
         break;
     }
     case ElementType::icon: {
@@ -476,13 +542,17 @@ void Host::update_element(ElementHeader* element) {
 }
 
 bool Host::failing(const ElementHeader& element, u32 action) const {
-    if (element.failures == nullptr) return false;
+    if (element.failures == nullptr || failures_.empty()) return false;
     for (const FailureRecord* f = element.failures; f->key != 0; ++f)
         if (f->action == action && failures_.count(f->key) != 0) return true;
     return false;
 }
 
 void Host::svc_kill_elements(ElementHeader* root) {
+    if (root == current_->walked_root) {
+        current_->walk.clear();
+        current_->walked_root = nullptr;
+    }
     for_each_element(root, [&](ElementHeader* e) { kill_element(e); });
 }
 
@@ -534,7 +604,7 @@ ClickResult Host::click(Module& m, int x, int y) {
             call_into(m, [&] { result.function_result = rect.function(0, 0); });
         } else {
             result.event_id = rect.event_id;
-            key_events_.push_back({rect.event_id, 0, m.name, true});
+            keep_key_event({rect.event_id, 0, m.name, true});
             if (auto answer = answers_.find(rect.event_id); answer != answers_.end()) answer->second(*this, 0);
         }
         break;
@@ -542,8 +612,21 @@ ClickResult Host::click(Module& m, int x, int y) {
     return result;
 }
 
+void Host::keep_key_event(KeyEvent event) {
+    if (options_.key_event_limit == 0) {
+        ++key_events_dropped_;
+        return;
+    }
+    if (key_events_.size() >= options_.key_event_limit) {
+        const std::size_t half = (key_events_.size() + 1) / 2;
+        key_events_.erase(key_events_.begin(), key_events_.begin() + static_cast<std::ptrdiff_t>(half));
+        key_events_dropped_ += half;
+    }
+    key_events_.push_back(std::move(event));
+}
+
 void Host::svc_send_key_event(u32 id, u32 value) {
-    key_events_.push_back({id, value, current_->name, false});
+    keep_key_event({id, value, current_->name, false});
     if (auto found = answers_.find(id); found != answers_.end()) found->second(*this, value);
 }
 
@@ -555,15 +638,15 @@ void Host::svc_register_named(void* storage, u32 type, const char* name) {
 void Host::svc_bind_named(ModuleVar* var, const char* name) {
     const NamedVariable* found = named(name);
     var->pointer = found ? found->storage : nullptr;
-    bound_[var] = current_;
+    bound_.set(var, current_);
     if (found) bindings_.push_back({current_, var, found->owner});
 }
 
-void Host::svc_bind_module_var(ModuleVar* var) { bound_[var] = current_; }
+void Host::svc_bind_module_var(ModuleVar* var) { bound_.set(var, current_); }
 
 // A real host refreshes only what was bound; the variable is left as it is.
 void Host::svc_refresh(ModuleVar* var) {
-    if (bound_.count(var) == 0) {
+    if (!bound_.contains(var)) {
         problems_.push_back(current_->name + " refreshed a module variable it never bound (token 0x" +
                             hex_id(var->token) + ")");
         return;

@@ -4,17 +4,23 @@
 // the renderer can look at it.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bmp.h"
 #include "gauge_records.h"
+#include "needle.h"
+#include "pointer_map.h"
 
 namespace bench {
 
@@ -26,14 +32,63 @@ using zanth::ModuleVar;
 using zanth::MouseRect;
 using zanth::u32;
 
+// A service call's word arguments: up to three, kept in place.
+class CallArgs {
+public:
+    CallArgs() = default;
+    CallArgs(std::initializer_list<std::uintptr_t> words);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::uintptr_t operator[](std::size_t i) const { return words_[i]; }
+    // Throws std::out_of_range past the last argument.
+    std::uintptr_t at(std::size_t i) const;
+    const std::uintptr_t* begin() const { return words_.data(); }
+    const std::uintptr_t* end() const { return words_.data() + count_; }
+
+    bool operator==(const CallArgs& other) const {
+        return count_ == other.count_ && std::equal(begin(), end(), other.begin());
+    }
+
+private:
+    std::array<std::uintptr_t, 3> words_{};
+    std::uint8_t count_ = 0;
+};
+
 // One service call made by a module: its slot and its arguments, in order.
 // Pointers and integers are kept as words; a name argument is kept as text.
 struct ServiceCall {
     unsigned slot = 0;
-    std::vector<std::uintptr_t> args;
+    CallArgs args;
     std::string name;
 
     bool operator==(const ServiceCall&) const = default;
+};
+
+// The service calls a module made, oldest first, numbered from its first
+// call. It keeps at most `limit` (dropping the oldest half when full), so
+// that a long run stays in bounded memory; 0 keeps none.
+class CallLog {
+public:
+    explicit CallLog(std::size_t limit = 16384) : limit_(limit) {}
+
+    void record(ServiceCall call);
+    bool keeps() const { return limit_ != 0; }
+
+    // The number the next call gets: every call made, kept or dropped.
+    std::size_t size() const { return dropped_ + kept_.size(); }
+    bool empty() const { return size() == 0; }
+    // The calls numbered `from` and later. Throws std::out_of_range when
+    // some of them were dropped, or `from` is past the last.
+    std::vector<ServiceCall> since(std::size_t from) const;
+    // The calls kept.
+    auto begin() const { return kept_.begin(); }
+    auto end() const { return kept_.end(); }
+
+private:
+    std::vector<ServiceCall> kept_;
+    std::size_t dropped_ = 0;
+    std::size_t limit_;
 };
 
 struct KeyEvent {
@@ -75,6 +130,7 @@ struct ElementState {
     // needle: the angle drawn, degrees clockwise from straight up, moved at
     // most the maximum turn toward the value's angle in each update
     std::optional<double> drawn_angle;
+    const NeedleGeometry* geometry = nullptr;  // needle: its table's angles, kept by its module
     std::unique_ptr<char[]> text_buffer;
     std::unique_ptr<HostImage> image;
 };
@@ -102,6 +158,11 @@ struct HostOptions {
     // Where native modules find their bitmaps: <dir>/<module name>/<id>.bmp.
     // Empty: <module dir>/../bitmaps.
     std::string bitmap_root;
+    // The most service calls each module's log keeps (CallLog). 0, the
+    // default, keeps none: the tests that compare call sequences ask for it.
+    std::size_t call_log_limit = 0;
+    // The most key events kept, the latest (key_events()).
+    std::size_t key_event_limit = 65536;
 };
 
 class Library;
@@ -115,9 +176,17 @@ struct Module {
     zanth::ImportTableRecord* import_table = nullptr;
     GaugeHeader* gauge = nullptr;
     u32 resource_handle = 0;
-    std::vector<ServiceCall> calls;
+    CallLog calls;
     bool installed = false;
+    // The element tree installed from `walked_root`, in drawing order, with
+    // the host's state of each element: what an update walks.
+    ElementHeader* walked_root = nullptr;
+    std::vector<std::pair<ElementHeader*, ElementState*>> walk;
     std::map<u32, std::optional<art::DecodedBitmap>> bitmap_cache;
+    // Needle tables as angles, one per table and pivot (a lit copy shares
+    // its normal copy's), made at install.
+    std::map<std::tuple<const zanth::NonlinearityEntry*, u32, std::int32_t, std::int32_t>, NeedleGeometry>
+        needle_geometry;
 
     Module();
     ~Module();
@@ -187,7 +256,7 @@ public:
     void unload_all();
 
     // ---- Simulator variables ----
-    void set(u32 token, double value) { sim_[token] = value; }
+    void set(u32 token, double value);
     double get(u32 token) const;
 
     // ---- Named variables ----
@@ -198,8 +267,14 @@ public:
 
     // ---- Mouse and key events ----
     ClickResult click(Module& m, int x, int y);
+    // The key events sent, oldest first: the latest key_event_limit of them
+    // (when full, the oldest half is dropped and counted).
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
-    void clear_key_events() { key_events_.clear(); }
+    std::size_t key_events_dropped() const { return key_events_dropped_; }
+    void clear_key_events() {
+        key_events_.clear();
+        key_events_dropped_ = 0;
+    }
     using EventAnswer = std::function<void(Host&, u32 value)>;
     void answer(u32 event_id, EventAnswer answer) { answers_[event_id] = std::move(answer); }
     const MouseRegistration* mouse(const Module& m) const;
@@ -230,7 +305,7 @@ private:
     friend struct ServiceEntries;
 
     // False when no module call is under way: the call is then only reported.
-    bool log_call(ServiceCall call);
+    bool log_call(unsigned slot, std::initializer_list<std::uintptr_t> args, const char* name = nullptr);
     void svc_install_elements(ElementHeader* root, u32 resource);
     void svc_update_elements(ElementHeader* root);
     void svc_kill_elements(ElementHeader* root);
@@ -247,17 +322,25 @@ private:
     template <class Fn>
     void call_into(Module& m, Fn&& fn);
     void refresh(ModuleVar& var);
-    void update_element(ElementHeader* element);
+    void update_element(ElementHeader* element, ElementState& st);
     void install_element(ElementHeader* element);
     void kill_element(ElementHeader* element);
-    std::vector<Module*> ordered();
+    const std::vector<Module*>& ordered();
     void register_outside();
 
     HostOptions options_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::string> order_;
     Module* current_ = nullptr;
+    // Simulator values by token: small tokens (all the panel reads) by
+    // index, the others by search. Never set reads 0.0.
+    static constexpr u32 direct_tokens = 0x1000;
+    std::vector<double> sim_direct_ = std::vector<double>(direct_tokens, 0.0);
     std::map<u32, double> sim_;
+    // The lifecycle's order of modules, worked out again after a load, an
+    // unload or a new order.
+    std::vector<Module*> ordered_;
+    bool ordered_stale_ = true;
     std::map<std::string, NamedVariable> named_;
     struct Binding {
         Module* binder;
@@ -267,10 +350,12 @@ private:
     std::vector<Binding> bindings_;
     // Module variables that may be refreshed: bound by their module (by
     // token or by name), or an installed element's source variables.
-    std::map<const ModuleVar*, const Module*> bound_;
+    PointerMap<ModuleVar, const Module*> bound_;
     std::map<const ElementHeader*, ElementState> elements_;
     std::vector<MouseRegistration> mouse_;
     std::vector<KeyEvent> key_events_;
+    std::size_t key_events_dropped_ = 0;
+    void keep_key_event(KeyEvent event);
     std::map<u32, EventAnswer> answers_;
     std::set<u32> failures_;
     std::vector<std::string> problems_;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "gauge_records.h"
 
@@ -19,6 +20,31 @@ namespace bench {
 // is straight up). A value that is not a number reads as the first entry,
 // or as 0 without a table; an infinite value without a table also reads as 0.
 double needle_angle(const zanth::Needle& needle, double value);
+
+// A needle's table as angles, worked out once: each entry's direction from
+// the pivot, continuous along the table, so that a value's angle is a walk
+// along the values with no trigonometry. angle() gives exactly what
+// needle_angle() gives for the needle it was made from, bit for bit; the
+// table's points, values and the needle's position are read once, here.
+class NeedleGeometry {
+public:
+    explicit NeedleGeometry(const zanth::Needle& needle);
+    double angle(double value) const;
+
+private:
+    struct Segment {
+        double from_value, to_value;
+        double start_angle;  // the angle at from_value
+        double turn;         // clockwise, to the angle at to_value
+    };
+    bool has_table_ = false;
+    bool rising_ = true;
+    bool monotone_ = true;  // values never step back: a segment is found by halving
+    double first_value_ = 0.0;
+    double first_angle_ = 0.0;
+    double last_angle_ = 0.0;
+    std::vector<Segment> segments_;
+};
 
 // The drawn angle after one update: it moves at most `max_turn` degrees
 // toward `target` (0 or less: at once). Before the first update there is no

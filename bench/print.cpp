@@ -62,6 +62,8 @@ std::string frame_report(Session& session) {
     for (const ClickOutcome& click : session.clicks())
         put(out, "click %s: %s\n", click.click.text.c_str(), click.result.record < 0 ? "no area" : "taken");
     for (Module* m : host.modules()) print_module(out, host, *m);
+    if (host.key_events_dropped() != 0)
+        put(out, "(%zu earlier events not kept)\n", host.key_events_dropped());
     for (const KeyEvent& e : host.key_events())
         put(out, "event 0x%05x value %u from %s%s\n", static_cast<unsigned>(e.id), static_cast<unsigned>(e.value),
             e.module.c_str(), e.by_click ? " (area)" : "");

@@ -21,7 +21,16 @@ std::string fixture_path(const std::string& name) {
     return std::string(ZANTH_TEST_MODULE_DIR "/") + name + ZANTH_MODULE_SUFFIX;
 }
 
-Bench::Bench(std::initializer_list<const char*> names, bench::HostOptions options) : host(std::move(options)) {
+namespace {
+// Tests compare the calls modules make: the bench keeps them for a test.
+bench::HostOptions keeping_calls(bench::HostOptions options) {
+    if (options.call_log_limit == 0) options.call_log_limit = 1 << 16;
+    return options;
+}
+}  // namespace
+
+Bench::Bench(std::initializer_list<const char*> names, bench::HostOptions options)
+    : host(keeping_calls(std::move(options))) {
     for (const std::string name : names) {
         bool fixture = name.rfind("zanth_fixture", 0) == 0;
         loaded.push_back(&host.load(fixture ? fixture_path(name) : module_path(name)));
@@ -45,13 +54,11 @@ void finish(Host& host, const std::vector<std::string>& expected) {
             ADD_FAILURE() << "the host reported no problem containing \"" << fragment << "\"";
 }
 
-std::vector<ServiceCall> calls_since(const Module& m, std::size_t from) {
-    return std::vector<ServiceCall>(m.calls.begin() + static_cast<std::ptrdiff_t>(from), m.calls.end());
-}
+std::vector<ServiceCall> calls_since(const Module& m, std::size_t from) { return m.calls.since(from); }
 
 namespace {
-ServiceCall make(unsigned slot, std::vector<std::uintptr_t> args, std::string name = {}) {
-    return ServiceCall{slot, std::move(args), std::move(name)};
+ServiceCall make(unsigned slot, bench::CallArgs args, std::string name = {}) {
+    return ServiceCall{slot, args, std::move(name)};
 }
 const bench::MouseRegistration& registration(const Module& m) {
     const bench::MouseRegistration* r = Host::active()->mouse(m);
