@@ -1,7 +1,10 @@
 #include "canvas.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <numbers>
 #include <stdexcept>
@@ -144,21 +147,63 @@ Rgb mix(Rgb a, Rgb b, double t) {
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b)};
 }
 
-bool write_png(const Image& image, const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < image.width; ++x) {
-            const Rgb c = image.at(x, y);
-            row[x] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-        }
+namespace {
+
+void png_warned(png_structp, png_const_charp) {}
+
+void png_append(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// Writes the picture through `png`. On a failure libpng jumps back to the
+// setjmp here, over its own C frames only, and this returns false.
+bool encode_into(png_structp png, png_infop info, const Image& image, PngEncoding encoding) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    if (encoding == PngEncoding::fast) {
+        // One cheap filter and zlib's quickest level: several times faster
+        // than the defaults, for a file a third or so larger.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    } else {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+        png_set_compression_level(png, 9);
+        png_set_compression_mem_level(png, 9);
     }
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(image.pixels.data());
+    const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * row_bytes));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const Image& image, PngEncoding encoding) {
+    static_assert(sizeof(Rgb) == 3, "rows go to libpng as packed RGB bytes");
+    std::vector<std::uint8_t> out;
+    if (image.width <= 0 || image.height <= 0) return out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_warned);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info != nullptr) {
+        png_set_write_fn(png, &out, png_append, nullptr);
+        if (!encode_into(png, info, image, encoding)) out.clear();
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+bool write_png(const Image& image, const std::string& path, PngEncoding encoding) {
+    const std::vector<std::uint8_t> bytes = encode_png(image, encoding);
+    if (bytes.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace art

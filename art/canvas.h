@@ -4,8 +4,10 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bmp.h"
 #include "geometry.h"
@@ -60,7 +62,13 @@ void rounded_rect_path(cairo_t* cr, Rect r, double radius);
 // Mixes two colours: t = 0 gives a, 1 gives b.
 Rgb mix(Rgb a, Rgb b, double t);
 
-// For looking at artwork: an Image as a PNG file.
-bool write_png(const Image& image, const std::string& path);
+// How a PNG is compressed: fast for previews and animation frames, small
+// (the slowest, smallest) for pictures kept in the repository.
+enum class PngEncoding { fast, small };
+
+// An Image as a PNG file (8-bit RGB), or its bytes. write_png returns
+// false when the file cannot be written.
+bool write_png(const Image& image, const std::string& path, PngEncoding encoding = PngEncoding::fast);
+std::vector<std::uint8_t> encode_png(const Image& image, PngEncoding encoding = PngEncoding::fast);
 
 }  // namespace art

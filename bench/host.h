@@ -167,6 +167,12 @@ struct HostOptions {
 
 class Library;
 
+// What a front end keeps for one module while it is loaded (the
+// renderer's surfaces and font faces); it goes when the module is unloaded.
+struct ModuleCache {
+    virtual ~ModuleCache() = default;
+};
+
 // One loaded module and everything the host knows of it.
 struct Module {
     std::string path;
@@ -196,6 +202,7 @@ struct Module {
     ElementHeader* root() const { return *gauge->root; }
     const art::DecodedBitmap* bitmap(u32 id);
     std::string bitmap_dir;
+    std::unique_ptr<ModuleCache> render_cache;
 };
 
 struct MouseRegistration {

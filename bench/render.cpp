@@ -115,18 +115,54 @@ double strip_offset(double value, double start, double end, int strip_length, in
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
+// The pixels of an xRGB surface, read once as they are copied out: no
+// fill first, no per-pixel index arithmetic.
+class XrgbPixels {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = art::Rgb;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const art::Rgb*;
+    using reference = art::Rgb;
+
+    explicit XrgbPixels(const std::uint32_t* at) : at_(at) {}
+    art::Rgb operator*() const {
+        const std::uint32_t p = *at_;
+        return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)};
+    }
+    XrgbPixels& operator++() {
+        ++at_;
+        return *this;
+    }
+    XrgbPixels operator++(int) { return XrgbPixels(at_++); }
+    XrgbPixels& operator--() {
+        --at_;
+        return *this;
+    }
+    XrgbPixels& operator+=(difference_type n) {
+        at_ += n;
+        return *this;
+    }
+    difference_type operator-(const XrgbPixels& other) const { return at_ - other.at_; }
+    bool operator==(const XrgbPixels& other) const { return at_ == other.at_; }
+
+private:
+    const std::uint32_t* at_;
+};
+
 art::Image image_of(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    art::Image image(w, h);
+    art::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x)
-            image.at(x, y) = {static_cast<std::uint8_t>(row[x] >> 16), static_cast<std::uint8_t>(row[x] >> 8),
-                              static_cast<std::uint8_t>(row[x])};
+        image.pixels.insert(image.pixels.end(), XrgbPixels(row), XrgbPixels(row + w));
     }
     return image;
 }
@@ -165,12 +201,30 @@ std::string font_name_of(const StringElement& s) {
     return std::string(s.font_name, strnlen(s.font_name, sizeof s.font_name));
 }
 
+// ---- What the renderer keeps per module --------------------------------------
+
+// Surfaces of the module's bitmaps as drawn (black transparent or not,
+// dimmed for the night or not), the masks of its windows, and the faces of
+// its strings' fonts: made at their first render, kept until the module is
+// unloaded.
+struct RenderCache : ModuleCache {
+    std::map<std::tuple<s32, bool, bool>, SurfacePtr> images;
+    std::map<s32, SurfacePtr> masks;
+    std::map<std::pair<std::string, u32>, FontFacePtr> faces;
+};
+
+RenderCache& cache_of(Module& module) {
+    if (auto* cache = dynamic_cast<RenderCache*>(module.render_cache.get())) return *cache;
+    module.render_cache = std::make_unique<RenderCache>();
+    return static_cast<RenderCache&>(*module.render_cache);
+}
+
 // ---- The renderer -----------------------------------------------------------
 
 class Renderer {
 public:
     Renderer(Host& host, Module& module, const RenderOptions& options, cairo_t* cr, std::vector<std::string>& problems)
-        : host_(host), module_(module), options_(options), cr_(cr), problems_(problems) {}
+        : host_(host), module_(module), options_(options), cr_(cr), problems_(problems), cache_(cache_of(module)) {}
 
     void draw_tree(ElementHeader* element) {
         if (element == nullptr) return;
@@ -210,19 +264,19 @@ private:
 
     cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
         auto key = std::make_tuple(id, black_transparent, dim);
-        auto found = images_.find(key);
-        if (found != images_.end()) return found->second.get();
+        auto found = cache_.images.find(key);
+        if (found != cache_.images.end()) return found->second.get();
         const art::DecodedBitmap* bmp = bitmap(id);
         if (bmp == nullptr) return nullptr;
-        return images_.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
+        return cache_.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
     }
 
     cairo_surface_t* black_mask(s32 id) {
-        auto found = masks_.find(id);
-        if (found != masks_.end()) return found->second.get();
+        auto found = cache_.masks.find(id);
+        if (found != cache_.masks.end()) return found->second.get();
         const art::DecodedBitmap* bmp = bitmap(id);
         if (bmp == nullptr) return nullptr;
-        return masks_.emplace(id, black_mask_of(bmp->image)).first->second.get();
+        return cache_.masks.emplace(id, black_mask_of(bmp->image)).first->second.get();
     }
 
     void paint_at(cairo_surface_t* surface, double x, double y) {
@@ -338,9 +392,9 @@ private:
         cairo_paint(cr_);
 
         const std::string text = st.text.substr(0, std::min<std::size_t>(st.text.size(), s.char_count));
-        FontFacePtr face = font_face(s);
-        if (!text.empty() && face) {
-            cairo_set_font_face(cr_, face.get());
+        cairo_font_face_t* face = text.empty() ? nullptr : font_face(s);
+        if (face != nullptr) {
+            cairo_set_font_face(cr_, face);
             // Sized so that a line (ascent and descent) fills the box height.
             cairo_set_font_size(cr_, 1.0);
             cairo_font_extents_t unit;
@@ -357,10 +411,15 @@ private:
         cairo_restore(cr_);
     }
 
-    FontFacePtr font_face(const StringElement& s) {
-        FcPatternPtr match = match_font(font_name_of(s).c_str(), s.font_weight);
-        if (!match) return nullptr;
-        return FontFacePtr(cairo_ft_font_face_create_for_pattern(match.get()));
+    cairo_font_face_t* font_face(const StringElement& s) {
+        auto key = std::make_pair(font_name_of(s), s.font_weight);
+        auto found = cache_.faces.find(key);
+        if (found == cache_.faces.end()) {
+            FcPatternPtr match = match_font(key.first.c_str(), key.second);
+            FontFacePtr face(match ? cairo_ft_font_face_create_for_pattern(match.get()) : nullptr);
+            found = cache_.faces.emplace(std::move(key), std::move(face)).first;
+        }
+        return found->second.get();
     }
 
     Host& host_;
@@ -368,8 +427,7 @@ private:
     const RenderOptions& options_;
     cairo_t* cr_;
     std::vector<std::string>& problems_;
-    std::map<std::tuple<s32, bool, bool>, SurfacePtr> images_;
-    std::map<s32, SurfacePtr> masks_;
+    RenderCache& cache_;
     std::set<s32> missing_;
 };
 
