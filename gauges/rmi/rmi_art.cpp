@@ -45,19 +45,10 @@ constexpr double figure_radius = 80;
 void draw_card(art::Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     art::fill_circle(canvas, card_hub, card_radius, card_grey);
-    cairo_save(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    art::set_colour(cr, card_white);
-    for (int degrees = 0; degrees < 360; degrees += 5) {
-        const bool long_mark = degrees % 10 == 0;
-        const art::Point outer = art::on_dial(card_hub, card_radius - 1, degrees);
-        const art::Point inner = art::on_dial(card_hub, card_radius - (long_mark ? 12 : 7), degrees);
-        cairo_set_line_width(cr, long_mark ? 1.8 : 1.2);
-        cairo_move_to(cr, outer.x, outer.y);
-        cairo_line_to(cr, inner.x, inner.y);
-        cairo_stroke(cr);
-    }
-    cairo_restore(cr);
+    const art::TickStyle long_mark{card_radius - 12, card_radius - 1, 1.8, card_white};
+    const art::TickStyle short_mark{card_radius - 7, card_radius - 1, 1.2, card_white};
+    for (int degrees = 0; degrees < 360; degrees += 5)
+        art::tick(canvas, card_hub, degrees, degrees % 10 == 0 ? long_mark : short_mark);
     // Each figure reads upright when its heading is under the lubber mark.
     for (int k = 0; k < 12; ++k) {
         const bool cardinal = k % 3 == 0;
