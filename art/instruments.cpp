@@ -220,8 +220,8 @@ void arc_arrow(Canvas& canvas, Point centre, double radius, double from_deg, dou
     cairo_arc(cr, centre.x, centre.y, radius, cairo_angle(from_deg), cairo_angle(shaft_to));
     cairo_stroke(cr);
     const Point tip = on_dial(centre, radius, to_deg);
-    const Point outer = on_dial(centre, radius + head * 0.55, shaft_to);
-    const Point inner = on_dial(centre, radius - head * 0.55, shaft_to);
+    const Point outer = on_dial(centre, radius + head * 0.45, shaft_to);
+    const Point inner = on_dial(centre, radius - head * 0.45, shaft_to);
     cairo_move_to(cr, tip.x, tip.y);
     cairo_line_to(cr, outer.x, outer.y);
     cairo_line_to(cr, inner.x, inner.y);

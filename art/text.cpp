@@ -27,10 +27,11 @@ void select(cairo_t* cr, const Font& font) {
     cairo_font_options_destroy(options);
 }
 
-// The user-space point nearest `p` whose device position is a whole pixel.
+// The user-space point nearest `p` whose device position is a whole pixel;
+// halves go up and left.
 Point on_pixel_grid(cairo_t* cr, Point p) {
     cairo_user_to_device(cr, &p.x, &p.y);
-    p = {std::round(p.x), std::round(p.y)};
+    p = {std::ceil(p.x - 0.5), std::ceil(p.y - 0.5)};
     cairo_device_to_user(cr, &p.x, &p.y);
     return p;
 }

@@ -117,7 +117,7 @@ void two_word_legend(art::Canvas& canvas, double x, double baseline, std::string
 
 // The panel-light knob turns clockwise from off to on; the arrow's ends lie
 // at the pointer's two positions, clear under the PANEL legend.
-constexpr double knob_arc_radius = 16.5;
+constexpr double knob_arc_radius = 17;
 
 void draw_lit_overlay(art::Canvas& canvas) {
     const art::Point knob{panel_light_knob_at.x + knob_centre.x, panel_light_knob_at.y + knob_centre.y};
