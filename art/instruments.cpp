@@ -103,6 +103,7 @@ void round_bezel(Canvas& canvas, const Theme& theme, Point centre, double inner_
                  double screw_radius) {
     ring(canvas, theme, centre, inner_radius, outer_radius);
     record_round_part(canvas, "bezel ring", centre, outer_radius);
+    record_mark(canvas, "bezel ring", ring_pieces(centre, inner_radius, outer_radius));
     const double r = screw_radius > 0 ? screw_radius : (outer_radius - inner_radius) * 0.3;
     for (int i = 0; i < screws; ++i)
         screw(canvas, theme, on_dial(centre, (inner_radius + outer_radius) / 2, 45.0 + 360.0 * i / screws), r);

@@ -18,7 +18,9 @@ namespace art {
 // ---- Faces, bezels, panels ------------------------------------------------------
 
 // A round matte-black face; with bezel_width > 0, a bezel ring around it
-// (the ring's outer radius is radius + bezel_width).
+// (the ring's outer radius is radius + bezel_width). Faces and rings are
+// recorded as parts the bitmap's edge must not cut, and rings as marks that
+// lettering keeps clear of.
 void dial_face(Canvas& canvas, const Theme& theme, Point centre, double radius, double bezel_width = 0);
 
 // A bezel ring; with screws > 0, that many screws on the ring, evenly from

@@ -28,8 +28,23 @@ Polygon stroke_piece(Point a, Point b, double width) {
     return {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
 }
 
+namespace {
+
+std::vector<Polygon> pieces_over(Point centre, double radius, double from_deg, double turn, double width);
+
+}  // namespace
+
 std::vector<Polygon> arc_pieces(Point centre, double radius, double from_deg, double to_deg, double width) {
-    const double turn = clockwise_turn(from_deg, to_deg);
+    return pieces_over(centre, radius, from_deg, clockwise_turn(from_deg, to_deg), width);
+}
+
+std::vector<Polygon> ring_pieces(Point centre, double inner_radius, double outer_radius) {
+    return pieces_over(centre, (inner_radius + outer_radius) / 2, 0, 360, outer_radius - inner_radius);
+}
+
+namespace {
+
+std::vector<Polygon> pieces_over(Point centre, double radius, double from_deg, double turn, double width) {
     const int count = std::max(1, static_cast<int>(std::ceil(turn / 4.0)));
     std::vector<Polygon> pieces;
     // Each piece spans its chord, widened so that the arc's bulge stays inside.
@@ -44,6 +59,8 @@ std::vector<Polygon> arc_pieces(Point centre, double radius, double from_deg, do
     }
     return pieces;
 }
+
+}  // namespace
 
 void record_text(Canvas& canvas, std::string_view text, Rect ink) {
     if (ink.w <= 0 || ink.h <= 0) return;  // spaces leave no ink

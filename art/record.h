@@ -19,6 +19,8 @@ Polygon stroke_piece(Point a, Point b, double width);
 // A stroked arc, clockwise from from_deg to to_deg (degrees clockwise from
 // straight up) round `centre`, as pieces no longer than a few degrees.
 std::vector<Polygon> arc_pieces(Point centre, double radius, double from_deg, double to_deg, double width);
+// A whole ring from inner_radius to outer_radius, the same way.
+std::vector<Polygon> ring_pieces(Point centre, double inner_radius, double outer_radius);
 
 void record_text(Canvas& canvas, std::string_view text, Rect ink);
 void record_mark(Canvas& canvas, std::string_view kind, std::vector<Polygon> pieces);

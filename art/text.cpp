@@ -136,13 +136,27 @@ void text_on_dial(Canvas& canvas, const Font& font, Rgb colour, Point dial_centr
     text_centred(canvas, font, colour, on_dial(dial_centre, radius, angle_deg), text);
 }
 
-void text_inside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
-                        double angle_deg, std::string_view text) {
+namespace {
+
+// How far the ink reaches from its centre along the radial line at `angle_deg`.
+double radial_reach(Canvas& canvas, const Font& font, double angle_deg, std::string_view text) {
     const TextExtents e = text_extents(canvas, font, text);
     const double a = angle_deg * std::numbers::pi / 180.0;
-    // How far the ink reaches from its centre along the radial line.
-    const double reach = std::abs(std::sin(a)) * e.width / 2 + std::abs(std::cos(a)) * e.height / 2;
-    text_on_dial(canvas, font, colour, dial_centre, radius - reach, angle_deg, text);
+    return std::abs(std::sin(a)) * e.width / 2 + std::abs(std::cos(a)) * e.height / 2;
+}
+
+}  // namespace
+
+void text_inside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
+                        double angle_deg, std::string_view text) {
+    text_on_dial(canvas, font, colour, dial_centre, radius - radial_reach(canvas, font, angle_deg, text), angle_deg,
+                 text);
+}
+
+void text_outside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
+                         double angle_deg, std::string_view text) {
+    text_on_dial(canvas, font, colour, dial_centre, radius + radial_reach(canvas, font, angle_deg, text), angle_deg,
+                 text);
 }
 
 }  // namespace art

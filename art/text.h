@@ -73,5 +73,8 @@ void text_on_dial(Canvas& canvas, const Font& font, Rgb colour, Point dial_centr
 // keeps the same distance from its tick, whatever its width and angle.
 void text_inside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
                         double angle_deg, std::string_view text);
+// The same outside a ring: the ink's nearest point along the line at `radius`.
+void text_outside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
+                         double angle_deg, std::string_view text);
 
 }  // namespace art

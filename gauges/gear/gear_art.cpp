@@ -86,11 +86,12 @@ void draw_flaps_dial(Canvas& canvas, const Theme& theme, zanth::Point position, 
     art::range_arc(canvas, c, arc_radius, up, full, 1.2, theme.marking);
 
     const art::TickStyle major{arc_radius, tip + 1.5, 2.0, theme.marking};
-    const art::Font numeral{art::Face::sans_bold, 7.5};
+    const art::Font numeral{art::Face::sans_bold, 7};
     for (const FlapMark& mark : flap_marks) {
         const double angle = direction_for(rows, c, rows.rows[mark.row].value);
         art::tick(canvas, c, angle, major);
-        art::text_on_dial(canvas, numeral, theme.marking, c, tip + 9.5, angle, mark.legend);
+        // Beyond the tick's end, inside the face's rim.
+        art::text_inside_radius(canvas, numeral, theme.marking, c, flaps_face_radius - 2, angle, mark.legend);
     }
     // The legend in the scale's gap, between 40 and UP.
     const art::Point legend = art::on_dial(c, 22, (full + up) / 2 + (up < full ? 180 : 0));
