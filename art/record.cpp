@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 
@@ -19,31 +20,7 @@ Polygon to_pixels(cairo_t* cr, Polygon polygon) {
     return polygon;
 }
 
-}  // namespace
-
-Polygon stroke_piece(Point a, Point b, double width) {
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length == 0) return {a};
-    const double nx = -(b.y - a.y) / length * width / 2, ny = (b.x - a.x) / length * width / 2;
-    return {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
-}
-
-namespace {
-
-std::vector<Polygon> pieces_over(Point centre, double radius, double from_deg, double turn, double width);
-
-}  // namespace
-
-std::vector<Polygon> arc_pieces(Point centre, double radius, double from_deg, double to_deg, double width) {
-    return pieces_over(centre, radius, from_deg, clockwise_turn(from_deg, to_deg), width);
-}
-
-std::vector<Polygon> ring_pieces(Point centre, double inner_radius, double outer_radius) {
-    return pieces_over(centre, (inner_radius + outer_radius) / 2, 0, 360, outer_radius - inner_radius);
-}
-
-namespace {
-
+// Convex pieces covering a stroked arc, each a few degrees long.
 std::vector<Polygon> pieces_over(Point centre, double radius, double from_deg, double turn, double width) {
     const int count = std::max(1, static_cast<int>(std::ceil(turn / 4.0)));
     std::vector<Polygon> pieces;
@@ -61,6 +38,21 @@ std::vector<Polygon> pieces_over(Point centre, double radius, double from_deg, d
 }
 
 }  // namespace
+
+Polygon stroke_piece(Point a, Point b, double width) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) return {a};
+    const double nx = -(b.y - a.y) / length * width / 2, ny = (b.x - a.x) / length * width / 2;
+    return {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+}
+
+std::vector<Polygon> arc_pieces(Point centre, double radius, double from_deg, double to_deg, double width) {
+    return pieces_over(centre, radius, from_deg, clockwise_turn(from_deg, to_deg), width);
+}
+
+std::vector<Polygon> ring_pieces(Point centre, double inner_radius, double outer_radius) {
+    return pieces_over(centre, (inner_radius + outer_radius) / 2, 0, 360, outer_radius - inner_radius);
+}
 
 void record_text(Canvas& canvas, std::string_view text, Rect ink) {
     if (ink.w <= 0 || ink.h <= 0) return;  // spaces leave no ink
