@@ -710,11 +710,6 @@ TEST(GearBinary, ShippedModule) {
 
 // The direction, clockwise from straight up, from a pivot to a point, both
 // taken at pixel centres as the artwork lays its marks.
-double direction(Point from, Point to) {
-    const double a = std::atan2(double(to.x - from.x), double(from.y - to.y)) * 180.0 / std::numbers::pi;
-    return a < 0 ? a + 360.0 : a;
-}
-
 art::Rgb brightest_near(const art::Image& image, double x, double y) {
     art::Rgb best{};
     for (int dy = -1; dy <= 1; ++dy)
@@ -747,7 +742,7 @@ TEST(GearArtwork, EveryMarkLiesUnderItsNeedlesTip) {
     }
     for (const Mark& mark : marks) {
         SCOPED_TRACE(mark.what);
-        const double a = direction(mark.pivot, mark.point) * std::numbers::pi / 180;
+        const double a = direction_deg(mark.pivot, mark.point) * std::numbers::pi / 180;
         const double x = mark.pivot.x + 0.5 + mark.reach * std::sin(a);
         const double y = mark.pivot.y + 0.5 - mark.reach * std::cos(a);
         const art::Rgb white = brightest_near(day->image, x, y);

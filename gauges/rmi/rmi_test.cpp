@@ -468,9 +468,7 @@ struct RmiArt : ::testing::Test {
     Module& m = bench[0];
 
     const art::DecodedBitmap& bitmap(u32 id) {
-        const art::DecodedBitmap* b = m.bitmap(id);
-        if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
-        return *b;
+        return bitmap_of(m, id);
     }
     static bool black(art::Rgb c) { return c == art::Rgb{0, 0, 0}; }
     static bool white(art::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }

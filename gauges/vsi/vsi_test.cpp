@@ -365,9 +365,7 @@ struct VsiArt : ::testing::Test {
 
     ElementHeader* at(std::size_t i) { return elements_of(m).at(i); }
     const art::DecodedBitmap& bitmap(u32 id) {
-        const art::DecodedBitmap* b = m.bitmap(id);
-        if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
-        return *b;
+        return bitmap_of(m, id);
     }
     static bool black(art::Rgb c) { return c == art::Rgb{0, 0, 0}; }
     // White markings by day, warm ones lit: well above the black face, whatever the hue.
