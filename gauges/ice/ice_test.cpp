@@ -9,8 +9,10 @@
 #include <string>
 
 #include "contracts.h"
-#include "render.h"
 #include "support.h"
+#if !defined(_WIN32)
+#include "render.h"  // the renderer draws natively only
+#endif
 
 namespace {
 
@@ -314,6 +316,7 @@ TEST_F(AntiIce, MarkerShowsBelow6000) {
 }
 
 TEST_F(AntiIce, MarkersAreVisibleUntilTheFirstUpdate) {
+    bench.reset();  // one host at a time: a module loaded twice is one module
     bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_ice"});
     for (u32 token : engine_tokens) host().set(token, 20000);
     host().start();

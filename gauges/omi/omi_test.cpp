@@ -6,8 +6,10 @@
 #include <string>
 
 #include "contracts.h"
-#include "render.h"
 #include "support.h"
+#if !defined(_WIN32)
+#include "render.h"  // the renderer draws natively only
+#endif
 
 namespace {
 
@@ -153,12 +155,12 @@ TEST_F(Lights, MarkerLampsShowTheSimulatorsMarker) {
     }
 }
 
-TEST_F(Lights, EverythingIsVisibleUntilTheFirstUpdate) {
-    Bench fresh{{"zanth_omi"}};
-    fresh.host.start();
-    for (ElementHeader* e : elements_of(fresh[0])) EXPECT_FALSE(is_hidden(*e));
-    fresh.host.frame();
-    EXPECT_TRUE(is_hidden(*elements_of(fresh[0]).at(yaw_damper_off))) << "A at 0 hides the lights";
+TEST(LightsStart, EverythingIsVisibleUntilTheFirstUpdate) {
+    Bench bench{{"zanth_omi"}};
+    bench.host.start();
+    for (ElementHeader* e : elements_of(bench[0])) EXPECT_FALSE(is_hidden(*e));
+    bench.host.frame();
+    EXPECT_TRUE(is_hidden(*elements_of(bench[0]).at(yaw_damper_off))) << "A at 0 hides the lights";
 }
 
 // ---- Routines ------------------------------------------------------------------
