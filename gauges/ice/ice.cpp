@@ -47,7 +47,7 @@ void send_engine_anti_ice_event() {
 // itself, anything above it and a value that is not a number hide it.
 void show_marker(ModuleVar& value, Icon& marker) {
     host::refresh_module_variable(&value);
-    set_hidden(marker.header, !std::isless(value.value, marker_below));
+    set_hidden(marker.header, !below(value.value, marker_below));
 }
 
 void ZANTH_CALL ice_install(u32 resource) {

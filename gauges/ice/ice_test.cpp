@@ -240,7 +240,7 @@ TEST_F(AntiIce, StateWordsSurviveKillAndInstall) {
     for (Switch s : {pitot_a, wing_right, engine_1, engine_2, engine_3})
         expected[switches[s].lever - 1] = expected[switches[s].light - 1] = 1.0;
     EXPECT_EQ(pictures(), expected);
-    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_on, 0}, {engines_on, 0}}));
+    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_on, 0, "zanth_ice"}, {engines_on, 0, "zanth_ice"}}));
 }
 
 // ---- Key events ----------------------------------------------------------------
@@ -267,7 +267,7 @@ TEST_F(AntiIce, TwoEventsEveryUpdateChosenByTheSwitches) {
         SCOPED_TRACE(c.what);
         start();
         for (Switch s : c.on) click(s);
-        const std::vector<bench::KeyEvent> expected = {{c.pitot, 0}, {c.engines, 0}};
+        const std::vector<bench::KeyEvent> expected = {{c.pitot, 0, "zanth_ice"}, {c.engines, 0, "zanth_ice"}};
         EXPECT_EQ(events_of_an_update(), expected) << "pitot heat first";
         EXPECT_EQ(events_of_an_update(), expected) << "and again, whether or not anything changed";
     }
@@ -276,13 +276,13 @@ TEST_F(AntiIce, TwoEventsEveryUpdateChosenByTheSwitches) {
 TEST_F(AntiIce, ThirdEngineOnChangesTheEventFromTheNextUpdate) {
     click(engine_1);
     click(engine_2);
-    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_off, 0}, {engines_off, 0}}));
+    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_off, 0, "zanth_ice"}, {engines_off, 0, "zanth_ice"}}));
     host().clear_key_events();
     click(engine_3);
     EXPECT_TRUE(host().key_events().empty());
-    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_off, 0}, {engines_on, 0}}));
+    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_off, 0, "zanth_ice"}, {engines_on, 0, "zanth_ice"}}));
     click(engine_1);
-    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_off, 0}, {engines_off, 0}}));
+    EXPECT_EQ(events_of_an_update(), (std::vector<bench::KeyEvent>{{pitot_off, 0, "zanth_ice"}, {engines_off, 0, "zanth_ice"}}));
 }
 
 // ---- Markers ---------------------------------------------------------------------

@@ -27,12 +27,12 @@ namespace {
 // On from 250 knots while B is 0.0; below 250, with B anything else, and
 // with either value not a number, off.
 bool yaw_damper_off_lit() {
-    return std::isgreaterequal(airspeed.value, lights_from_airspeed) && yaw_damper.value == lights_with_yaw_damper;
+    return at_least(airspeed.value, lights_from_airspeed) && is(yaw_damper, lights_with_yaw_damper);
 }
 
 // Exactly one of the two events in every update; not a number sends the
 // second.
-u32 airspeed_event() { return std::isgreater(airspeed.value, event_above_airspeed) ? event_above : event_at_or_below; }
+u32 airspeed_event() { return above(airspeed.value, event_above_airspeed) ? event_above : event_at_or_below; }
 
 void ZANTH_CALL omi_install(u32 resource) {
     host::install_element_list(root_element, resource);

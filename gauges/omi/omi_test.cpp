@@ -25,7 +25,12 @@ constexpr u32 event_above_254 = 0x10215;
 constexpr u32 event_otherwise = 0x10216;
 
 using Events = std::vector<bench::KeyEvent>;
-Events events(std::initializer_list<bench::KeyEvent> list) { return list; }
+// Every event an update sends comes from the module itself.
+Events events(std::initializer_list<bench::KeyEvent> list) {
+    Events all(list);
+    for (bench::KeyEvent& e : all) e.module = "zanth_omi";
+    return all;
+}
 
 // Drawing order: the background, the marker lamps, the yaw-damper-off lights.
 enum : std::size_t { background, marker_lamps, yaw_damper_off, element_count };
@@ -142,7 +147,7 @@ TEST_F(Lights, YawDamperOffLightsAndTheEventFromAAndB) {
 TEST_F(Lights, OneEventInEveryUpdateWhetherOrNotAnythingChanged) {
     host.set(token_a, 300);
     host.frames(3);
-    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>(3, {event_above_254, 0})));
+    EXPECT_EQ(host.key_events(), (std::vector<bench::KeyEvent>(3, {event_above_254, 0, "zanth_omi"})));
 }
 
 TEST_F(Lights, MarkerLampsShowTheSimulatorsMarker) {
