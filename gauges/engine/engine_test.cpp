@@ -570,6 +570,11 @@ TEST(EngineBinary, ShippedModule) {
     check_shipped_module("zanth_engine");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(EngineBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_engine", {{0x1000, 360, 603, 8}, {0x1003, 332, 556, 8}, {0x2000, 52, 27, 8}, {0x3000, 50, 6, 8}, {0x4000, 64, 27, 8}});
+}
+
 // ---- What every gauge shares ------------------------------------------------------
 
 TEST(EngineContracts, GaugeHeader) {

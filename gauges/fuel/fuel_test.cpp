@@ -578,6 +578,11 @@ TEST(FuelBinary, ShippedModule) {
     check_shipped_module("zanth_fuel");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(FuelBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_fuel", {{0x1000, 600, 450, 8}, {0x2000, 58, 6, 8}, {0x3000, 10, 28, 8}, {0x3003, 10, 28, 8}, {0x4000, 31, 25, 8}, {0x4003, 31, 25, 8}, {0x5000, 55, 55, 8}, {0x5003, 55, 55, 8}, {0x6000, 31, 25, 8}, {0x6003, 31, 25, 8}, {0x7000, 29, 24, 8}, {0x7003, 29, 24, 8}});
+}
+
 const art::Rgb black{0, 0, 0};
 
 // The direction, clockwise from straight up, from a pivot to a point, both

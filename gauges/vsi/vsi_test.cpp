@@ -356,6 +356,11 @@ TEST(VsiBinary, ShippedModule) {
     check_shipped_module("zanth_vsi");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(VsiBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_vsi", {{0x1000, 555, 270, 8}, {0x1003, 523, 237, 8}, {0x2000, 56, 11, 8}, {0x3000, 91, 9, 8}, {0x4000, 100, 5, 8}, {0x5000, 131, 13, 8}});
+}
+
 struct VsiArt : ::testing::Test {
     Bench bench{{"zanth_vsi"}};
     Module& m = bench[0];
