@@ -204,6 +204,9 @@ public:
     void clear_key_events() { key_events_.clear(); }
     using EventAnswer = std::function<void(Host&, u32 value)>;
     void answer(u32 event_id, EventAnswer answer) { answers_[event_id] = std::move(answer); }
+    // A key event from outside the modules (a front end's keyboard, a
+    // test), logged and answered like one a module sends.
+    void dispatch(const KeyEvent& event);
     // Hears every key event that no answer takes.
     using UnansweredEvent = std::function<void(const KeyEvent&)>;
     void on_unanswered(UnansweredEvent listener) { unanswered_ = std::move(listener); }
@@ -260,7 +263,6 @@ private:
     void kill_element(ElementHeader* element);
     std::vector<Module*> ordered();
     void register_outside();
-    void dispatch(const KeyEvent& event);
 
     HostOptions options_;
     std::vector<std::unique_ptr<Module>> modules_;

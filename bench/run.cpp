@@ -40,10 +40,17 @@ void Session::load() {
     }
 }
 
-// In a panel run, simulated time passes before each frame but the first.
-void Session::frame(double seconds, const FrameHook& after_frame) {
-    if (panel_ && host_.aircraft()) host_.aircraft()->advance(seconds - seconds_);
+// In a panel run, simulated time passes up to the frame's time; then what
+// happens at that time (a scenario's keyframes), the flight values it set
+// written into their tokens, and the frame.
+void Session::frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame) {
+    Aircraft* aircraft = panel_ ? host_.aircraft() : nullptr;
+    if (aircraft) aircraft->advance(seconds - seconds_);
     seconds_ = seconds;
+    if (at_time) {
+        at_time();
+        if (aircraft) aircraft->advance(0);
+    }
     host_.frame();
     if (after_frame) after_frame(seconds_);
 }
@@ -61,19 +68,18 @@ void Session::run(const FrameHook& after_frame) {
         const long updates = player_->updates(update_rate);
         for (long k = 0; k < updates; ++k) {
             const double t = static_cast<double>(k) / update_rate;
-            player_->apply(t);
-            frame(t, after_frame);
+            frame(t, [&] { player_->apply(t); }, after_frame);
         }
         return;
     }
     long k = 0;
-    frame(0.0, after_frame);
+    frame(0.0, {}, after_frame);
     for (const Click& click : options_.clicks) {
         Module* module = host_.find(click.module);
         if (module == nullptr) throw std::runtime_error("--click: no module " + click.module + " loaded");
         clicks_.push_back({click, host_.click(*module, click.x, click.y)});
     }
-    for (int i = 0; i < options_.frames; ++i) frame(static_cast<double>(++k) / update_rate, after_frame);
+    for (int i = 0; i < options_.frames; ++i) frame(static_cast<double>(++k) / update_rate, {}, after_frame);
 }
 
 }  // namespace bench

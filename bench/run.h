@@ -57,7 +57,7 @@ public:
 
 private:
     void load();
-    void frame(double seconds, const FrameHook& after_frame);
+    void frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame);
 
     const Options& options_;
     // Outlives the host, whose modules may hold a pointer to it.

@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 #include "aircraft.h"
@@ -17,6 +18,12 @@ constexpr double longest_scenario = 3600.0;  // seconds
 // Update times are counted as k / rate: a keyframe at 0.1 s is due at the
 // update that lands on it, whatever the rounding.
 constexpr double time_slack = 1e-9;
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
 
 std::string flight_value_names() {
     std::string names;
@@ -107,8 +114,8 @@ Scenario read_scenario(const std::string& path) {
     for (const toml::node& node : keyframes) {
         Keyframe k = keyframe_of(in, node);
         if (!scenario.keyframes.empty() && k.time < scenario.keyframes.back().time)
-            in.fail(*node.as_table()->get("time"), "time " + std::to_string(k.time) + " comes before the time of the keyframe above it (" +
-                                                       std::to_string(scenario.keyframes.back().time) + ")");
+            in.fail(*node.as_table()->get("time"), "time " + seconds_text(k.time) + " comes before the time of the keyframe above it, " +
+                                                       seconds_text(scenario.keyframes.back().time));
         scenario.keyframes.push_back(std::move(k));
     }
     scenario.end = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
@@ -116,7 +123,7 @@ Scenario read_scenario(const std::string& path) {
         scenario.end = in.number(*end, "end");
         const double last = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
         if (scenario.end < last || scenario.end > longest_scenario)
-            in.fail(*end, "end is in seconds, from the last keyframe's time (" + std::to_string(last) + ") to 3600");
+            in.fail(*end, "end is in seconds, from the last keyframe's time, " + seconds_text(last) + ", to 3600");
     }
     return scenario;
 }

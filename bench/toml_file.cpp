@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "library.h"  // loader_path
+
 namespace bench::toml_file {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -25,7 +27,7 @@ std::string kind_of(const toml::node& node) {
 }
 
 Reader::Reader(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(loader_path(path_), std::ios::binary);
     if (!in) throw FileError(path_ + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
