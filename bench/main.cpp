@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aircraft.h"
 #include "cli.h"
 #include "inspect.h"
 #include "print.h"
@@ -33,6 +34,8 @@ constexpr bool draws_pictures = false;
 int run_command(const Options& options) {
     if (options.command == Options::Command::help) {
         std::fputs(help_text, stdout);
+        std::fputs("flight values a scenario sets by name (tokens are set as 0x..):\n", stdout);
+        for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
     }
     Session session(options);

@@ -9,7 +9,12 @@
 
 namespace bench::toml_file {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    std::string q;
+    q.reserve(text.size() + 2);
+    q.append(1, '"').append(text).append(1, '"');
+    return q;
+}
 
 std::string kind_of(const toml::node& node) {
     switch (node.type()) {
