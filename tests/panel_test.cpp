@@ -2,9 +2,12 @@
 // background, and a layout that cannot be used is refused with one line
 // naming the file, the line and what was expected. With all sixteen gauges
 // loaded, the panel-light knob lights the whole panel and darkens it again.
+#include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
+#include "aircraft.h"
 #include "layout.h"
 #include "panel_support.h"
 
@@ -223,6 +226,90 @@ TEST(WholePanelLighting, OneClickOnTheKnobLightsEveryReaderAndTheCompassASecondD
         host.frame();
         for (const Switching& s : switching) EXPECT_EQ(shows_lit(s), lit) << s.module;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test;
+
+// What the renderer draws an element from: hidden or not, and its value,
+// axes, text and needle angle.
+using Look = std::tuple<bool, double, double, double, double, std::string, double>;
+
+std::map<const ElementHeader*, Look> looks(Host& host, bench::Panel& panel) {
+    std::map<const ElementHeader*, Look> all;
+    for (bench::PlacedGauge& g : panel.gauges())
+        for (ElementHeader* e : elements_of(*g.module)) {
+            const bench::ElementState* st = host.state(e);
+            // A value that is not a number looks the same from one frame to the next.
+            auto same = [](double v) { return std::isnan(v) ? -HUGE_VAL : v; };
+            all[e] = {is_hidden(*e),   same(st->value), same(st->x), same(st->y), same(st->rotation), st->text,
+                      same(st->drawn_angle.value_or(0))};
+        }
+    return all;
+}
+
+// Every clickable rectangle of the panel, clicked at its middle, changes
+// what some gauge shows within two updates, or sends an event that the
+// bench's output lists as left alone. Two sweeps: a lever clicked toward
+// where it already stands (gear up on a panel that starts with the lever
+// up) moves on the second.
+TEST(WholePanelClicks, EveryRectangleChangesWhatThePanelShowsOrIsListedAsLeftAlone) {
+    PanelBench bench;
+    Host& host = bench.host;
+    host.start();
+    // Frames until every needle has come to rest after the last click (the
+    // slowest turns a degree an update).
+    auto settle = [&] {
+        for (int i = 0; i < 400; ++i) {
+            const auto before = looks(host, *bench.panel);
+            host.frame();
+            if (looks(host, *bench.panel) == before) return true;
+        }
+        return false;
+    };
+
+    struct Area {
+        std::string module;
+        int record;
+        bool seen = false;
+    };
+    std::vector<Area> areas;
+    for (bench::PlacedGauge& g : bench.panel->gauges())
+        if (const MouseRect* list = mouse_list(host, *g.module))
+            for (int i = 0; list[i].kind != MouseKind::end_of_list; ++i)
+                if (list[i].kind == MouseKind::child) areas.push_back({g.place->module, i});
+    EXPECT_GT(areas.size(), 60u);
+
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (Area& area : areas) {
+            ASSERT_TRUE(settle());
+            bench::PlacedGauge& g = *bench.panel->find(area.module);
+            const Box& box = mouse_list(host, *g.module)[area.record].box;
+            const auto before = looks(host, *bench.panel);
+            const std::size_t events_before = host.key_events().size();
+            // The middle of the box, on the panel, clipped to the gauge.
+            const int x = std::min(box.x + box.width / 2, g.width - 1), y = std::min(box.y + box.height / 2, g.height - 1);
+            const std::optional<bench::ClickResult> result = bench.panel->click(g.x + x, g.y + y);
+            ASSERT_TRUE(result && result->record == area.record) << area.module << " record " << area.record;
+            std::vector<u32> sent;
+            for (std::size_t i = events_before; i < host.key_events().size(); ++i) sent.push_back(host.key_events()[i].id);
+            // Two updates: a gauge that refreshes its own variables after its
+            // element list (the radio magnetic indicator) shows them one later.
+            host.frame();
+            host.frame();
+            bool left_alone = false;
+            for (const bench::LeftAlone& l : host.aircraft()->left_alone())
+                left_alone = left_alone || (l.id != 0x10000 && std::count(sent.begin(), sent.end(), l.id) != 0);
+            area.seen = area.seen || left_alone || looks(host, *bench.panel) != before;
+        }
+    }
+    // The clock's START/STOP shows only as time passes: AircraftTime tests it.
+    for (const Area& area : areas)
+        if (!(area.module == "zanth_vsi" && area.record == 5))
+            EXPECT_TRUE(area.seen) << area.module << " record " << area.record;
 }
 
 }  // namespace
