@@ -4,6 +4,10 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +21,7 @@
 
 #include "gauge_frame.h"
 #include "needle.h"
+#include "panel.h"
 
 namespace bench {
 
@@ -64,8 +69,13 @@ std::uint32_t argb(art::Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
 }
 
+// Opaque artwork (no pixel to see through) gets an opaque surface, which
+// Cairo copies instead of blending.
 SurfacePtr surface_of(const art::Image& image, bool black_transparent, bool dim) {
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+    const bool see_through = black_transparent && std::find(image.pixels.begin(), image.pixels.end(),
+                                                            art::exact_black) != image.pixels.end();
+    SurfacePtr surface(
+        cairo_image_surface_create(see_through ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, image.width, image.height));
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
@@ -115,57 +125,96 @@ double strip_offset(double value, double start, double end, int strip_length, in
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// The pixels of an xRGB surface, read once as they are copied out: no
-// fill first, no per-pixel index arithmetic.
-class XrgbPixels {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = art::Rgb;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const art::Rgb*;
-    using reference = art::Rgb;
+// One row of xRGB pixels as packed RGB bytes.
+void rgb_row(const std::uint32_t* in, unsigned char* out, int width) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t p = in[x];
+        out[0] = static_cast<unsigned char>(p >> 16);
+        out[1] = static_cast<unsigned char>(p >> 8);
+        out[2] = static_cast<unsigned char>(p);
+    }
+}
 
-    explicit XrgbPixels(const std::uint32_t* at) : at_(at) {}
-    art::Rgb operator*() const {
-        const std::uint32_t p = *at_;
-        return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)};
-    }
-    XrgbPixels& operator++() {
-        ++at_;
-        return *this;
-    }
-    XrgbPixels operator++(int) { return XrgbPixels(at_++); }
-    XrgbPixels& operator--() {
-        --at_;
-        return *this;
-    }
-    XrgbPixels& operator+=(difference_type n) {
-        at_ += n;
-        return *this;
-    }
-    difference_type operator-(const XrgbPixels& other) const { return at_ - other.at_; }
-    bool operator==(const XrgbPixels& other) const { return at_ == other.at_; }
+#if defined(__x86_64__)
+// The same, four pixels to a shuffle; each 16-byte store runs 4 bytes past
+// its 12, which the next store overwrites, so the loop stops 6 pixels short
+// of the row's end and the rest goes one by one.
+__attribute__((target("ssse3"))) void rgb_row_ssse3(const std::uint32_t* in, unsigned char* out, int width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, out += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order));
+    rgb_row(in + x, out, width - x);
+}
+#endif
 
-private:
-    const std::uint32_t* at_;
-};
-
+// The surface's pixels as the picture: the copy out of an xRGB surface is
+// the largest single step of a render, so it goes by the widest step the
+// processor has.
 art::Image image_of(cairo_surface_t* surface) {
+    static_assert(sizeof(art::Rgb) == 3, "pixels are packed RGB bytes");
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // Converted into a buffer kept from one render to the next, then copied
+    // whole into the picture: a vector of pixels cannot be sized without
+    // writing every pixel once more.
+    thread_local std::vector<art::Rgb> converted;
+    if (converted.size() < count) converted.resize(count);
+    auto* out = reinterpret_cast<unsigned char*>(converted.data());
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    const auto row_of = ssse3 ? rgb_row_ssse3 : rgb_row;
+#else
+    const auto row_of = rgb_row;
+#endif
+    for (int y = 0; y < h; ++y)
+        row_of(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+               out + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3, w);
     art::Image image;
     image.width = w;
     image.height = h;
-    image.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        image.pixels.insert(image.pixels.end(), XrgbPixels(row), XrgbPixels(row + w));
-    }
+    image.pixels.assign(converted.data(), converted.data() + count);
     return image;
 }
+
+// The surface a render draws on, over memory kept for the next render:
+// every render paints each pixel before it draws, so the memory is neither
+// cleared nor given back. One at a time; a second one at once is made the
+// usual way.
+class DrawingSurface {
+public:
+    DrawingSurface(int width, int height) {
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+        if (!in_use_ && stride > 0) {
+            in_use_ = owner_ = true;
+            const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+            if (memory_.size() < bytes) memory_.resize(bytes);
+            surface_.reset(cairo_image_surface_create_for_data(memory_.data(), CAIRO_FORMAT_RGB24, width, height, stride));
+        } else {
+            surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+        }
+    }
+    ~DrawingSurface() {
+        surface_.reset();
+        if (owner_) in_use_ = false;
+    }
+    DrawingSurface(const DrawingSurface&) = delete;
+    DrawingSurface& operator=(const DrawingSurface&) = delete;
+    cairo_surface_t* get() const { return surface_.get(); }
+
+private:
+    static thread_local std::vector<unsigned char> memory_;
+    static thread_local bool in_use_;
+    bool owner_ = false;
+    SurfacePtr surface_;
+};
+thread_local std::vector<unsigned char> DrawingSurface::memory_;
+thread_local bool DrawingSurface::in_use_ = false;
 
 // ---- Fonts ------------------------------------------------------------------
 
@@ -441,7 +490,7 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
     const int width = std::max(1, static_cast<int>(std::lround(background->width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(background->height * scale)));
 
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    DrawingSurface surface(width, height);
     ContextPtr cr(cairo_create(surface.get()));
     set_source(cr.get(), options.night ? dimmed(behind_the_gauge) : behind_the_gauge);
     cairo_paint(cr.get());
@@ -449,6 +498,31 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 
     Picture picture;
     Renderer(host, module, options, cr.get(), picture.problems).draw_tree(root);
+    cr.reset();
+    picture.image = image_of(surface.get());
+    return picture;
+}
+
+Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
+    const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+    const int width = std::max(1, static_cast<int>(std::lround(panel.layout().width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(panel.layout().height * scale)));
+    DrawingSurface surface(width, height);
+    ContextPtr cr(cairo_create(surface.get()));
+    const art::Rgb paint = panel.layout().paint;
+    set_source(cr.get(), options.night ? dimmed(paint) : paint);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+
+    Picture picture;
+    for (PlacedGauge& g : panel.gauges()) {
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), g.x, g.y);
+        cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
+        cairo_clip(cr.get());
+        Renderer(host, *g.module, options, cr.get(), picture.problems).draw_tree(g.module->root());
+        cairo_restore(cr.get());
+    }
     cr.reset();
     picture.image = image_of(surface.get());
     return picture;

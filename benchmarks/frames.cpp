@@ -11,15 +11,15 @@ void frame(benchmark::State& state, std::vector<std::string> paths) {
     Scene scene(std::move(paths), 0);
     bench::Host& host = scene.host();
     for (auto _ : state) host.frame();
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["modules"] = static_cast<double>(host.modules().size());
 }
 
 const bool registered = [] {
-    const std::vector<std::string> modules = built_modules();
-    for (const std::string& path : modules)
+    for (const std::string& path : built_modules())
         benchmark::RegisterBenchmark(("frame/" + name_of(path)).c_str(), frame, std::vector<std::string>{path})
             ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("frame/panel", frame, modules)->Unit(benchmark::kMicrosecond);
+    // No paths: the panel's layout.
+    benchmark::RegisterBenchmark("frame/panel", frame, std::vector<std::string>{})->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -1,64 +1,93 @@
-// One render of each module on its own and of the whole panel (every module
-// drawn), day and night; and the PNG encoding of a module's picture and of
-// the contact sheet of every module.
+// One render of each module on its own and of the whole panel, day and
+// night; PNG encoding of a module's picture and of the panel's, fast and
+// small; and one frame of the panel's animation.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "animation.h"
+#include "panel.h"
 #include "render.h"
 #include "scene.h"
 
 namespace benchmarks {
 namespace {
 
-void render(benchmark::State& state, std::vector<std::string> paths, bool night) {
-    Scene scene(std::move(paths), night ? 1 : 0);
+void render_module(benchmark::State& state, std::string path, bool night) {
+    Scene scene({std::move(path)}, night ? 1 : 0);
     bench::Host& host = scene.host();
-    const std::vector<bench::Module*> modules = host.modules();
+    bench::Module& m = *host.modules().front();
+    for (auto _ : state) benchmark::DoNotOptimize(bench::render(host, m, {.night = night}));
+}
+
+void render_panel(benchmark::State& state, bool night) {
+    Scene scene = Scene::panel(night ? 1 : 0);
     for (auto _ : state)
-        for (bench::Module* m : modules) benchmark::DoNotOptimize(bench::render(host, *m, {.night = night}));
+        benchmark::DoNotOptimize(bench::render_panel(scene.host(), *scene.session->panel(), {.night = night}));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The pictures the encoding benchmarks write: one module's, and the sheet.
-art::Image module_picture(const std::string& path) {
-    Scene scene({path}, 0);
-    return bench::render(scene.host(), *scene.host().modules().front()).image;
+// The pictures the encoders take: one module's, and the panel's.
+const art::Image& engine_picture() {
+    static const art::Image picture = [] {
+        Scene scene({ZANTH_MODULE_DIR "/zanth_engine" ZANTH_MODULE_SUFFIX}, 0);
+        return bench::render(scene.host(), *scene.host().modules().front()).image;
+    }();
+    return picture;
 }
 
-art::Image sheet_picture(const std::vector<std::string>& paths) {
-    Scene day(paths, 0), night(paths, 1);
-    std::vector<bench::SheetEntry> entries;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        entries.push_back({name_of(paths[i]), bench::render(day.host(), *day.host().modules()[i]).image,
-                           bench::render(night.host(), *night.host().modules()[i], {.night = true}).image});
-    return bench::contact_sheet(entries);
+const art::Image& panel_picture(bool night = false) {
+    static const art::Image day = [] {
+        Scene scene = Scene::panel(0);
+        return bench::render_panel(scene.host(), *scene.session->panel()).image;
+    }();
+    static const art::Image lit = [] {
+        Scene scene = Scene::panel(1);
+        return bench::render_panel(scene.host(), *scene.session->panel(), {.night = true}).image;
+    }();
+    return night ? lit : day;
 }
 
-void encode(benchmark::State& state, const art::Image& image) {
-    const std::string path = (std::filesystem::temp_directory_path() / "zanth_benchmark.png").string();
-    for (auto _ : state)
-        if (!art::write_png(image, path)) state.SkipWithError("cannot write the picture");
+void encode_png(benchmark::State& state, const art::Image& (*picture)(), art::PngEncoding encoding) {
+    const art::Image& image = picture();
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = art::encode_png(image, encoding).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["pixels"] = static_cast<double>(image.width) * image.height;
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    std::filesystem::remove(path);
+}
+
+// Frames of the panel, day and night by turns, added to a WebP animation.
+void animation_frame(benchmark::State& state) {
+    const art::Image& day = panel_picture(false);
+    const art::Image& night = panel_picture(true);
+    const std::string path = (std::filesystem::temp_directory_path() / "zanth_benchmark.webp").string();
+    bench::AnimationWriter writer(path, day.width, day.height);
+    int milliseconds = 0;
+    bool lit = false;
+    for (auto _ : state) {
+        writer.add(lit ? night : day, milliseconds);
+        milliseconds += 100;
+        lit = !lit;
+    }
 }
 
 const bool registered = [] {
-    const std::vector<std::string> modules = built_modules();
     for (const bool night : {false, true}) {
         const std::string time = night ? "/night" : "/day";
-        for (const std::string& path : modules)
-            benchmark::RegisterBenchmark(("render/" + name_of(path) + time).c_str(), render,
-                                         std::vector<std::string>{path}, night)
+        for (const std::string& path : built_modules())
+            benchmark::RegisterBenchmark(("render/" + name_of(path) + time).c_str(), render_module, path, night)
                 ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("render/panel" + time).c_str(), render, modules, night)
+        benchmark::RegisterBenchmark(("render/panel" + time).c_str(), render_panel, night)
             ->Unit(benchmark::kMicrosecond);
     }
-    static const art::Image engine = module_picture(ZANTH_MODULE_DIR "/zanth_engine" ZANTH_MODULE_SUFFIX);
-    static const art::Image sheet = sheet_picture(modules);
-    benchmark::RegisterBenchmark("png/zanth_engine", encode, engine)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("png/sheet", encode, sheet)->Unit(benchmark::kMillisecond);
+    const auto panel_day = [] () -> const art::Image& { return panel_picture(false); };
+    for (const auto& [name, encoding] : {std::pair{"fast", art::PngEncoding::fast}, std::pair{"small", art::PngEncoding::small}}) {
+        benchmark::RegisterBenchmark((std::string("png/zanth_engine/") + name).c_str(), encode_png, &engine_picture, encoding)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("png/panel/") + name).c_str(), encode_png, +panel_day, encoding)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("animation/panel", animation_frame)->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -44,12 +44,17 @@ std::vector<std::string> built_modules() {
 
 std::string name_of(const std::string& path) { return bench::module_name_of(path); }
 
+std::string panel_layout() { return ZANTH_SOURCE_DIR "/panel/trijet.toml"; }
+
 Scene::Scene(std::vector<std::string> paths, unsigned light, int frames) {
-    options.modules = std::move(paths);
-    options.sets = climb;
-    options.light = light;
-    options.frames = frames;
-    session = std::make_unique<bench::Session>(options);
+    if (paths.empty())
+        options->panel = panel_layout();
+    else
+        options->modules = std::move(paths);
+    options->sets = climb;
+    options->light = light;
+    options->frames = frames;
+    session = std::make_unique<bench::Session>(*options);
     session->run();
 }
 

@@ -463,14 +463,17 @@ TEST(RmiBinary, ShippedModule) {
     check_shipped_module("zanth_rmi");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(RmiBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_rmi", {{0x1000, 385, 348, 8}, {0x2100, 256, 256, 8}, {0x2103, 237, 236, 8}, {0x2200, 187, 32, 8}, {0x2300, 187, 31, 8}, {0x2400, 47, 49, 8}, {0x2403, 47, 49, 8}, {0x2500, 49, 50, 8}, {0x2503, 49, 50, 8}, {0x2600, 37, 37, 8}, {0x2603, 37, 37, 8}});
+}
+
 struct RmiArt : ::testing::Test {
     Bench bench{{"zanth_rmi"}};
     Module& m = bench[0];
 
     const art::DecodedBitmap& bitmap(u32 id) {
-        const art::DecodedBitmap* b = m.bitmap(id);
-        if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
-        return *b;
+        return bitmap_of(m, id);
     }
     static bool black(art::Rgb c) { return c == art::Rgb{0, 0, 0}; }
     static bool white(art::Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }

@@ -356,6 +356,11 @@ TEST(VsiBinary, ShippedModule) {
     check_shipped_module("zanth_vsi");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(VsiBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_vsi", {{0x1000, 555, 270, 8}, {0x1003, 523, 237, 8}, {0x2000, 56, 11, 8}, {0x3000, 91, 9, 8}, {0x4000, 100, 5, 8}, {0x5000, 131, 13, 8}});
+}
+
 struct VsiArt : ::testing::Test {
     Bench bench{{"zanth_vsi"}};
     Module& m = bench[0];
@@ -365,9 +370,7 @@ struct VsiArt : ::testing::Test {
 
     ElementHeader* at(std::size_t i) { return elements_of(m).at(i); }
     const art::DecodedBitmap& bitmap(u32 id) {
-        const art::DecodedBitmap* b = m.bitmap(id);
-        if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
-        return *b;
+        return bitmap_of(m, id);
     }
     static bool black(art::Rgb c) { return c == art::Rgb{0, 0, 0}; }
     // White markings by day, warm ones lit: well above the black face, whatever the hue.
