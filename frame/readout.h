@@ -83,20 +83,28 @@ struct Wide {
         used -= whole;
         trim();
     }
-    // Divides by `divisor` (1 to 0xFFFF) and returns the remainder. Half a
-    // limb at a time, so that every step is a 32-bit division: a 32-bit
-    // module then needs no 64-bit division helper.
+    // Divides by `divisor` and returns the remainder.
     u32 divide(u32 divisor) {
         u32 remainder = 0;
-        for (int i = used - 1; i >= 0; --i) {
-            const u32 high = (remainder << 16) | (limb[i] >> 16);
-            remainder = high % divisor;
-            const u32 low = (remainder << 16) | (limb[i] & 0xFFFFu);
-            remainder = low % divisor;
-            limb[i] = ((high / divisor) << 16) | (low / divisor);
-        }
+        for (int i = used - 1; i >= 0; --i) limb[i] = divide_step(remainder, limb[i], divisor, remainder);
         trim();
         return remainder;
+    }
+
+    // (high x 2^32 + low) / divisor, high below divisor, so that the
+    // quotient fits 32 bits; the remainder into `rest`. On a 32-bit x86 the
+    // processor's own 64-by-32-bit division, which the compiler would
+    // otherwise leave to a library helper that a module does not link.
+    static u32 divide_step(u32 high, u32 low, u32 divisor, u32& rest) {
+#if defined(__i386__)
+        u32 quotient;
+        __asm__("divl %4" : "=a"(quotient), "=d"(rest) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+        return quotient;
+#else
+        const unsigned long long current = (static_cast<unsigned long long>(high) << 32) | low;
+        rest = static_cast<u32>(current % divisor);
+        return static_cast<u32>(current / divisor);
+#endif
     }
 };
 
@@ -168,9 +176,9 @@ inline void format_fixed(char* text, u32 count, f64 value, u32 width, u32 precis
     char digits[Wide::limbs * 10 + 10];
     u32 digit_count = 0;
     while (!scaled.is_zero()) {
-        u32 chunk = scaled.divide(10000u);
+        u32 chunk = scaled.divide(1000000000u);
         const bool last = scaled.is_zero();
-        for (int i = 0; i < 4 && (!last || chunk != 0); ++i) {
+        for (int i = 0; i < 9 && (!last || chunk != 0); ++i) {
             digits[digit_count++] = static_cast<char>('0' + chunk % 10);
             chunk /= 10;
         }
