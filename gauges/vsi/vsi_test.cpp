@@ -62,10 +62,15 @@ double direction(Point2 from, Point2 to) {
     return a < 0 ? a + 360.0 : a;
 }
 
+// How far apart two directions are, 0 to 180 degrees.
+double apart(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
 // Two angles that point the same way.
 ::testing::AssertionResult same_direction(double a, double b, double within = 1e-9) {
-    double d = std::fmod(std::fabs(a - b), 360.0);
-    d = std::min(d, 360.0 - d);
+    const double d = apart(a, b);
     if (d <= within) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << a << " and " << b << " differ by " << d << " degrees";
 }
@@ -444,7 +449,7 @@ TEST_F(VsiArt, ClockMarksUnderTheHandsTips) {
             for (int x = 416 - 95; x <= 416 + 95; ++x) {
                 const double dx = x + 0.5 - 416.5, dy = y + 0.5 - 132.5;
                 const double r = std::hypot(dx, dy);
-                if (r < 60 || r > 93 || !same_direction(direction({0, 0}, {x - 416, y - 132}), angle, 13)) continue;
+                if (r < 60 || r > 93 || !(apart(direction({0, 0}, {x - 416, y - 132}), angle) <= 13)) continue;
                 if (!marking(face.image.at(x, y))) continue;
                 weight += 1, sx += dx, sy += dy;
             }
