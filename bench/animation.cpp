@@ -62,6 +62,19 @@ void AnimationWriter::add(const art::Image& frame, int milliseconds) {
     if (!ok) throw std::runtime_error(path_ + ": WebP: " + WebPAnimEncoderGetError(encoder_->encoder));
 }
 
+void AnimationWriter::add_xrgb(const std::uint32_t* pixels, int milliseconds) {
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = width_;
+    picture.height = height_;
+    // 0x00RRGGBB in memory: blue, green, red, unused.
+    const bool ok = WebPPictureImportBGRX(&picture, reinterpret_cast<const std::uint8_t*>(pixels), width_ * 4) &&
+                    WebPAnimEncoderAdd(encoder_->encoder, &picture, milliseconds, &encoder_->config);
+    WebPPictureFree(&picture);
+    if (!ok) throw std::runtime_error(path_ + ": WebP: " + WebPAnimEncoderGetError(encoder_->encoder));
+}
+
 void AnimationWriter::finish(int milliseconds) {
     WebPData data;
     WebPDataInit(&data);

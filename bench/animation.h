@@ -2,6 +2,7 @@
 // libwebp (its animation encoder), and read back through its decoder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ public:
     // all have the size given. A frame that shows nothing new lengthens the
     // one before it instead (the encoder's own choice).
     void add(const art::Image& frame, int milliseconds);
+    // The same from a render's words (bench::Frame: 0x00RRGGBB, width x
+    // height of them), taken as they are.
+    void add_xrgb(const std::uint32_t* pixels, int milliseconds);
     // The last frame lasts until `milliseconds`. Writes the file; throws
     // std::runtime_error when it cannot be encoded or written.
     void finish(int milliseconds);

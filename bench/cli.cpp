@@ -35,6 +35,8 @@ const char help_text[] =
     "                      (default 1)\n"
     "  --sheet FILE        every module, day (\"Light\" as --light sets it, else 0) and\n"
     "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"
+    "  --small             write --png and --sheet as small as PNG goes (slower): for\n"
+    "                      pictures kept in the repository\n"
     "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"
     "                      module it lists, at its place; --png draws the whole panel.\n"
     "                      Each frame of a panel run is one update of simulated time\n"
@@ -227,6 +229,9 @@ private:
             if (!fps) refuse("--fps: " + quoted(text) + " is not a whole number");
             if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
             options_.fps = *fps;
+        } else if (arg == "--small") {
+            once(arg);
+            options_.small_pictures = true;
         } else if (arg == "--sheet") {
             once(arg);
             options_.sheet = value(arg, i);
@@ -266,6 +271,8 @@ private:
     }
 
     void check(bool draws_pictures) {
+        if (options_.small_pictures && options_.png.empty() && options_.sheet.empty())
+            refuse("--small sizes the files of --png and --sheet, and neither is given");
         check_panel(draws_pictures);
         if (!options_.panel.empty()) {
             if (!draws_pictures && (!options_.png.empty() || !options_.sheet.empty() || options_.night))

@@ -56,6 +56,7 @@ struct Options {
     bool night = false;
     double scale = 1.0;
     std::string sheet;
+    bool small_pictures = false;       // --small: PNG files as small as they go
     // The whole panel: a layout whose modules come from modules_dir
     // (empty: the built modules folder), a scenario played on it, and the
     // animation of the run at `fps` frames a second.

@@ -15,8 +15,9 @@ void keep_problems(const std::vector<std::string>& found, std::vector<std::strin
         if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
 }
 
-void write(const art::Image& image, const std::string& path) {
-    if (!art::write_png(image, path)) throw std::runtime_error("cannot write " + path);
+void write(const art::Image& image, const std::string& path, const Options& options) {
+    const art::PngEncoding encoding = options.small_pictures ? art::PngEncoding::small : art::PngEncoding::fast;
+    if (!art::write_png(image, path, encoding)) throw std::runtime_error("cannot write " + path);
 }
 
 // A frame is due at the first update at or after its time.
@@ -35,11 +36,11 @@ Session::FrameHook AnimationRecorder::hook() {
 void AnimationRecorder::after_frame(double seconds) {
     const Options& options = session_.options();
     if (seconds + time_slack < static_cast<double>(frames_) / options.fps) return;
-    Picture picture = render_panel(session_.host(), *session_.panel(),
-                                   {.night = session_.night(), .scale = options.scale});
-    keep_problems(picture.problems, problems_);
-    if (!writer_) writer_ = std::make_unique<AnimationWriter>(options.animation, picture.image.width, picture.image.height);
-    writer_->add(picture.image, static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
+    Frame frame = render_panel_frame(session_.host(), *session_.panel(),
+                                     {.night = session_.night(), .scale = options.scale});
+    keep_problems(frame.problems, problems_);
+    if (!writer_) writer_ = std::make_unique<AnimationWriter>(options.animation, frame.width, frame.height);
+    writer_->add_xrgb(frame.pixels.data(), static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
     ++frames_;
 }
 
@@ -63,7 +64,7 @@ std::vector<std::string> draw_pictures(Session& session) {
             picture = render(host, *m, look);
         }
         keep_problems(picture.problems, problems);
-        write(picture.image, options.png);
+        write(picture.image, options.png, options);
     }
     if (!options.sheet.empty()) {
         std::vector<SheetEntry> entries;
@@ -76,7 +77,7 @@ std::vector<std::string> draw_pictures(Session& session) {
         host.frame();
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i].night = render(host, *host.modules()[i], {.night = true, .scale = options.scale}).image;
-        write(contact_sheet(entries), options.sheet);
+        write(contact_sheet(entries), options.sheet, options);
     }
     return problems;
 }

@@ -149,20 +149,17 @@ __attribute__((target("ssse3"))) void rgb_row_ssse3(const std::uint32_t* in, uns
 }
 #endif
 
-// The surface's pixels as the picture: the copy out of an xRGB surface is
-// the largest single step of a render, so it goes by the widest step the
-// processor has.
-art::Image image_of(cairo_surface_t* surface) {
+}  // namespace
+
+// Four pixels to a shuffle where the processor has one: the copy out of a
+// frame is the largest single step of a picture.
+art::Image image_of(const Frame& frame) {
     static_assert(sizeof(art::Rgb) == 3, "pixels are packed RGB bytes");
-    cairo_surface_flush(surface);
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const int w = frame.width, h = frame.height;
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    // Converted into a buffer kept from one render to the next, then copied
-    // whole into the picture: a vector of pixels cannot be sized without
-    // writing every pixel once more.
+    // Converted into a buffer kept from one picture to the next, then
+    // copied whole: a vector of pixels cannot be sized without writing every
+    // pixel once more.
     thread_local std::vector<art::Rgb> converted;
     if (converted.size() < count) converted.resize(count);
     auto* out = reinterpret_cast<unsigned char*>(converted.data());
@@ -173,7 +170,7 @@ art::Image image_of(cairo_surface_t* surface) {
     const auto row_of = rgb_row;
 #endif
     for (int y = 0; y < h; ++y)
-        row_of(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+        row_of(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
                out + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3, w);
     art::Image image;
     image.width = w;
@@ -182,39 +179,19 @@ art::Image image_of(cairo_surface_t* surface) {
     return image;
 }
 
-// The surface a render draws on, over memory kept for the next render:
-// every render paints each pixel before it draws, so the memory is neither
-// cleared nor given back. One at a time; a second one at once is made the
-// usual way.
-class DrawingSurface {
-public:
-    DrawingSurface(int width, int height) {
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-        if (!in_use_ && stride > 0) {
-            in_use_ = owner_ = true;
-            const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-            if (memory_.size() < bytes) memory_.resize(bytes);
-            surface_.reset(cairo_image_surface_create_for_data(memory_.data(), CAIRO_FORMAT_RGB24, width, height, stride));
-        } else {
-            surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-        }
-    }
-    ~DrawingSurface() {
-        surface_.reset();
-        if (owner_) in_use_ = false;
-    }
-    DrawingSurface(const DrawingSurface&) = delete;
-    DrawingSurface& operator=(const DrawingSurface&) = delete;
-    cairo_surface_t* get() const { return surface_.get(); }
+namespace {
 
-private:
-    static thread_local std::vector<unsigned char> memory_;
-    static thread_local bool in_use_;
-    bool owner_ = false;
-    SurfacePtr surface_;
-};
-thread_local std::vector<unsigned char> DrawingSurface::memory_;
-thread_local bool DrawingSurface::in_use_ = false;
+// A frame of `width` x `height` and a surface drawing into its words (an
+// xRGB row is exactly width words: Cairo's stride for 32-bit pixels).
+SurfacePtr frame_surface(Frame& frame, int width, int height) {
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    if (stride != width * 4) throw std::runtime_error("a frame row is not " + std::to_string(width) + " words");
+    return SurfacePtr(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
+                                                          CAIRO_FORMAT_RGB24, width, height, stride));
+}
 
 // ---- Fonts ------------------------------------------------------------------
 
@@ -482,7 +459,7 @@ private:
 
 }  // namespace
 
-Picture render(Host& host, Module& module, const RenderOptions& options) {
+Frame render_frame(Host& host, Module& module, const RenderOptions& options) {
     ElementHeader* root = module.root();
     const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
     if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
@@ -490,42 +467,52 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
     const int width = std::max(1, static_cast<int>(std::lround(background->width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(background->height * scale)));
 
-    DrawingSurface surface(width, height);
+    Frame frame;
+    SurfacePtr surface = frame_surface(frame, width, height);
     ContextPtr cr(cairo_create(surface.get()));
     set_source(cr.get(), options.night ? dimmed(behind_the_gauge) : behind_the_gauge);
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
 
-    Picture picture;
-    Renderer(host, module, options, cr.get(), picture.problems).draw_tree(root);
+    Renderer(host, module, options, cr.get(), frame.problems).draw_tree(root);
     cr.reset();
-    picture.image = image_of(surface.get());
-    return picture;
+    cairo_surface_flush(surface.get());
+    return frame;
 }
 
-Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
+Picture render(Host& host, Module& module, const RenderOptions& options) {
+    Frame frame = render_frame(host, module, options);
+    return {image_of(frame), std::move(frame.problems)};
+}
+
+Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
     const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
     const int width = std::max(1, static_cast<int>(std::lround(panel.layout().width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(panel.layout().height * scale)));
-    DrawingSurface surface(width, height);
+    Frame frame;
+    SurfacePtr surface = frame_surface(frame, width, height);
     ContextPtr cr(cairo_create(surface.get()));
     const art::Rgb paint = panel.layout().paint;
     set_source(cr.get(), options.night ? dimmed(paint) : paint);
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
 
-    Picture picture;
     for (PlacedGauge& g : panel.gauges()) {
         cairo_save(cr.get());
         cairo_translate(cr.get(), g.x, g.y);
         cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
         cairo_clip(cr.get());
-        Renderer(host, *g.module, options, cr.get(), picture.problems).draw_tree(g.module->root());
+        Renderer(host, *g.module, options, cr.get(), frame.problems).draw_tree(g.module->root());
         cairo_restore(cr.get());
     }
     cr.reset();
-    picture.image = image_of(surface.get());
-    return picture;
+    cairo_surface_flush(surface.get());
+    return frame;
+}
+
+Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
+    Frame frame = render_panel_frame(host, panel, options);
+    return {image_of(frame), std::move(frame.problems)};
 }
 
 std::string resolved_face(const char* font_name, u32 weight) {
@@ -580,7 +567,8 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
     const int width = static_cast<int>(std::max(sheet_width, 2 * margin));
     const int height = static_cast<int>(y + row_height + margin);
 
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    Frame frame;
+    SurfacePtr surface = frame_surface(frame, width, height);
     ContextPtr owner(cairo_create(surface.get()));
     cairo_t* cr = owner.get();
     set_source(cr, paper);
@@ -601,7 +589,8 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
         }
     }
     owner.reset();
-    return image_of(surface.get());
+    cairo_surface_flush(surface.get());
+    return image_of(frame);
 }
 
 }  // namespace bench

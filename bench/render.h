@@ -9,6 +9,7 @@
 // without bit 2 (bright, lit artwork) are dimmed and take a blue cast.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,27 @@ struct Picture {
     std::vector<std::string> problems;  // bitmaps the gauge names and does not carry
 };
 
+// A render as the drawing library leaves it: one word a pixel, 0x00RRGGBB
+// (in memory B, G, R, unused), row after row, for the back ends that take
+// pixels so (the animation encoder). A Picture is its copy as RGB.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::string> problems;  // as a Picture's
+};
+
 // Throws std::runtime_error when the gauge's background bitmap is missing:
 // without it the picture has no size.
 Picture render(Host& host, Module& module, const RenderOptions& options = {});
+Frame render_frame(Host& host, Module& module, const RenderOptions& options = {});
 
 // The whole panel: its paint, and every gauge at its place in drawing
 // order, each clipped to its background. Throws like render().
 Picture render_panel(Host& host, Panel& panel, const RenderOptions& options = {});
+Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options = {});
+
+// A frame's pixels as RGB.
+art::Image image_of(const Frame& frame);
 
 // The face a string element's font resolves to through fontconfig, as
 // "<family> <style>", e.g. "Liberation Sans Bold". A name ending in " Bold",

@@ -1,6 +1,7 @@
 // One render of each module on its own and of the whole panel, day and
-// night; PNG encoding of a module's picture and of the panel's, fast and
-// small; and one frame of the panel's animation.
+// night (the frame as drawn: what the animation and a window take); the copy
+// of the panel's frame into a picture; PNG encoding of a module's picture and
+// of the panel's, fast and small; and one frame of the panel's animation.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,14 +18,20 @@ void render_module(benchmark::State& state, std::string path, bool night) {
     Scene scene({std::move(path)}, night ? 1 : 0);
     bench::Host& host = scene.host();
     bench::Module& m = *host.modules().front();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::render(host, m, {.night = night}));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::render_frame(host, m, {.night = night}));
 }
 
 void render_panel(benchmark::State& state, bool night) {
     Scene scene = Scene::panel(night ? 1 : 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::render_panel(scene.host(), *scene.session->panel(), {.night = night}));
+        benchmark::DoNotOptimize(bench::render_panel_frame(scene.host(), *scene.session->panel(), {.night = night}));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void copy_panel(benchmark::State& state) {
+    Scene scene = Scene::panel(0);
+    const bench::Frame frame = bench::render_panel_frame(scene.host(), *scene.session->panel());
+    for (auto _ : state) benchmark::DoNotOptimize(bench::image_of(frame));
 }
 
 // The pictures the encoders take: one module's, and the panel's.
@@ -36,16 +43,12 @@ const art::Image& engine_picture() {
     return picture;
 }
 
-const art::Image& panel_picture(bool night = false) {
+const art::Image& panel_picture() {
     static const art::Image day = [] {
         Scene scene = Scene::panel(0);
         return bench::render_panel(scene.host(), *scene.session->panel()).image;
     }();
-    static const art::Image lit = [] {
-        Scene scene = Scene::panel(1);
-        return bench::render_panel(scene.host(), *scene.session->panel(), {.night = true}).image;
-    }();
-    return night ? lit : day;
+    return day;
 }
 
 void encode_png(benchmark::State& state, const art::Image& (*picture)(), art::PngEncoding encoding) {
@@ -56,16 +59,19 @@ void encode_png(benchmark::State& state, const art::Image& (*picture)(), art::Pn
     state.counters["pixels"] = static_cast<double>(image.width) * image.height;
 }
 
-// Frames of the panel, day and night by turns, added to a WebP animation.
+// Frames of the panel, day and night by turns, added to a WebP animation
+// as the recorder adds them.
 void animation_frame(benchmark::State& state) {
-    const art::Image& day = panel_picture(false);
-    const art::Image& night = panel_picture(true);
+    Scene day_scene = Scene::panel(0), night_scene = Scene::panel(1);
+    const bench::Frame day = bench::render_panel_frame(day_scene.host(), *day_scene.session->panel());
+    const bench::Frame night =
+        bench::render_panel_frame(night_scene.host(), *night_scene.session->panel(), {.night = true});
     const std::string path = (std::filesystem::temp_directory_path() / "zanth_benchmark.webp").string();
     bench::AnimationWriter writer(path, day.width, day.height);
     int milliseconds = 0;
     bool lit = false;
     for (auto _ : state) {
-        writer.add(lit ? night : day, milliseconds);
+        writer.add_xrgb((lit ? night : day).pixels.data(), milliseconds);
         milliseconds += 100;
         lit = !lit;
     }
@@ -80,13 +86,13 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("render/panel" + time).c_str(), render_panel, night)
             ->Unit(benchmark::kMicrosecond);
     }
-    const auto panel_day = [] () -> const art::Image& { return panel_picture(false); };
     for (const auto& [name, encoding] : {std::pair{"fast", art::PngEncoding::fast}, std::pair{"small", art::PngEncoding::small}}) {
         benchmark::RegisterBenchmark((std::string("png/zanth_engine/") + name).c_str(), encode_png, &engine_picture, encoding)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("png/panel/") + name).c_str(), encode_png, +panel_day, encoding)
+        benchmark::RegisterBenchmark((std::string("png/panel/") + name).c_str(), encode_png, &panel_picture, encoding)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("copy/panel", copy_panel)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("animation/panel", animation_frame)->Unit(benchmark::kMillisecond);
     return true;
 }();

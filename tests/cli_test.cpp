@@ -20,7 +20,8 @@ TEST(CommandLine, ReadsEveryOption) {
     const Options o = parse({"--set", "0x3D=250.5", "--set", "65=-1e3", "--frames", "0", "--click", "zanth_b:3,-4",
                              "--click", "zanth_a:0,0", "--order", "zanth_b,zanth_a", "--without", "FD.Alt.Hold",
                              "--bitmaps", "art", "--light", "0xFFFFFFFF", "--failure", "2", "--failure", "12", "--png",
-                             "p.png", "--gauge", "zanth_b", "--night", "--scale", "2.5", "--sheet", "s.png", a, b});
+                             "p.png", "--gauge", "zanth_b", "--night", "--scale", "2.5", "--sheet", "s.png", "--small",
+                             a, b});
     EXPECT_EQ(o.command, Options::Command::run);
     EXPECT_EQ(o.modules, (Args{a, b}));
     EXPECT_EQ(o.sets, (std::vector<bench::SetValue>{{0x3D, 250.5}, {65, -1000.0}}));
@@ -37,6 +38,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(o.night);
     EXPECT_EQ(o.scale, 2.5);
     EXPECT_EQ(o.sheet, "s.png");
+    EXPECT_TRUE(o.small_pictures);
 }
 
 TEST(CommandLine, DefaultsHelpAndInspect) {
@@ -103,6 +105,8 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"--night", a}, "--night draws --png under the night ambient, and no --png is given"},
         {{"--night", "--sheet", "s.png", a}, "--night draws --png"},
         {{"--scale", "2", a}, "--scale sizes --png and --sheet, and neither is given"},
+        {{"--small", a}, "--small sizes the files of --png and --sheet, and neither is given"},
+        {{"--small", "--png", "p.png", "--small", a}, "--small given twice"},
         // unknown words
         {{"--frame", "2", a}, "unknown option --frame"},
         {{"--without", "Light", a}, "--without: the bench registers no outside variable \"Light\""},

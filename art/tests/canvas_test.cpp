@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "instruments.h"
@@ -131,6 +132,56 @@ namespace art {
 namespace {
 
 // A missing face falls back silently; the artwork would change with it.
+// A PNG read back through Cairo, as RGB.
+Image decoded_png(const std::vector<std::uint8_t>& bytes) {
+    struct Reader {
+        const std::vector<std::uint8_t>& bytes;
+        std::size_t at = 0;
+    } reader{bytes};
+    const auto read = [](void* closure, unsigned char* data, unsigned int length) {
+        auto& r = *static_cast<Reader*>(closure);
+        if (r.bytes.size() - r.at < length) return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(r.bytes.begin() + static_cast<std::ptrdiff_t>(r.at), length, data);
+        r.at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(read, &reader);
+    Image image;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        image = Image(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, data + y * stride + x * 4, 4);
+                image.at(x, y) = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+            }
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+TEST(Png, EveryPixelComesBackAtEitherSetting) {
+    // Odd sizes (rows not a multiple of anything), every channel varying.
+    Image image(37, 23);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.at(x, y) = {std::uint8_t(x * 7), std::uint8_t(y * 11), std::uint8_t((x * y) ^ 0x5A)};
+    for (const PngEncoding encoding : {PngEncoding::fast, PngEncoding::small}) {
+        const std::vector<std::uint8_t> bytes = encode_png(image, encoding);
+        const Image back = decoded_png(bytes);
+        EXPECT_EQ(back.width, image.width);
+        EXPECT_EQ(back.height, image.height);
+        EXPECT_TRUE(back.pixels == image.pixels) << (encoding == PngEncoding::fast ? "fast" : "small");
+    }
+}
+
+TEST(Png, NoPictureAndNoFileAreRefused) {
+    EXPECT_TRUE(encode_png(Image{}).empty());
+    EXPECT_FALSE(write_png(Image(4, 4), "/nonexistent-directory/picture.png"));
+}
+
 TEST(Text, FacesResolveToTheLiberationFonts) {
     for (Face face : all_faces)
         EXPECT_TRUE(face_is_available(face))

@@ -186,7 +186,7 @@ inline void Initialize(int* argc, char** argv) {
 inline std::size_t RunSpecifiedBenchmarks() {
     const internal::Settings& s = internal::settings();
     const std::regex filter(s.filter);
-    std::printf("%-40s %15s %15s %12s\n", "Benchmark", "Time", "CPU", "Iterations");
+    std::printf("%-40s %15s %15s %12s %s\n", "Benchmark", "Time", "CPU", "Iterations", "UserCounters...");
     std::size_t ran = 0;
     for (const auto& b : internal::registry()) {
         if (!std::regex_search(b->name(), filter)) continue;
