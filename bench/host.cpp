@@ -66,60 +66,92 @@ void for_each_source(ElementHeader& element, Visit&& visit) {
 // ---- The service table: each entry logs the call, then does its work ----
 
 struct ServiceEntries {
+    // A service runs as host code, outside the hooks around module code.
+    class HostSide {
+    public:
+        HostSide() : options_(active_host().options_) {
+            if (options_.leaving_module) options_.leaving_module();
+        }
+        ~HostSide() {
+            if (options_.entering_module) options_.entering_module();
+        }
+        HostSide(const HostSide&) = delete;
+        HostSide& operator=(const HostSide&) = delete;
+
+    private:
+        const HostOptions& options_;
+    };
+
     static void ZANTH_CALL query(ElementHeader* root) {
+        const HostSide host_side;
         active_host().log_call(call(service::query_elements, {word(root)}));
     }
     static void ZANTH_CALL install(ElementHeader* root, u32 resource) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::install_elements, {word(root), resource})))
             active_host().svc_install_elements(root, resource);
     }
     static void ZANTH_CALL initialize(ElementHeader* root) {
+        const HostSide host_side;
         active_host().log_call(call(service::initialize_elements, {word(root)}));
     }
     static void ZANTH_CALL update(ElementHeader* root) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::update_elements, {word(root)})))
             active_host().svc_update_elements(root);
     }
     static void ZANTH_CALL generate(ElementHeader* root, u32 phase) {
+        const HostSide host_side;
         active_host().log_call(call(service::generate_elements, {word(root), phase}));
     }
     static void ZANTH_CALL draw(ElementHeader* root) {
+        const HostSide host_side;
         active_host().log_call(call(service::draw_elements, {word(root)}));
     }
     static void ZANTH_CALL kill(ElementHeader* root) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::kill_elements, {word(root)}))) active_host().svc_kill_elements(root);
     }
     static void ZANTH_CALL install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::install_mouse, {word(list), word(gauge), word(size)})))
             active_host().svc_install_mouse(list, gauge, size);
     }
     static void ZANTH_CALL register_mouse(MouseRect* list, GaugeHeader* gauge) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::register_mouse, {word(list), word(gauge)})))
             active_host().svc_register_mouse(list, gauge);
     }
     static void ZANTH_CALL unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::unregister_mouse, {word(list), word(gauge)})))
             active_host().svc_unregister_mouse(list, gauge);
     }
     static void ZANTH_CALL send_key_event(u32 id, u32 value) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::send_key_event, {id, value})))
             active_host().svc_send_key_event(id, value);
     }
     static void ZANTH_CALL register_named(void* storage, u32 type, const char* name) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::register_named, {word(storage), type}, name)))
             active_host().svc_register_named(storage, type, name);
     }
     static void ZANTH_CALL bind_module_var(ModuleVar* var) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::bind_module_var, {word(var)}))) active_host().svc_bind_module_var(var);
     }
     static void ZANTH_CALL bind_named(ModuleVar* var, const char* name) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::bind_named, {word(var)}, name)))
             active_host().svc_bind_named(var, name);
     }
     static void ZANTH_CALL refresh(ModuleVar* var) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::refresh_module_var, {word(var)}))) active_host().svc_refresh(var);
     }
     static void ZANTH_CALL unregister_named(const char* name) {
+        const HostSide host_side;
         if (active_host().log_call(call(service::unregister_named, {}, name))) active_host().svc_unregister_named(name);
     }
 
@@ -255,12 +287,24 @@ std::vector<Module*> Host::ordered() {
 }
 
 template <class Fn>
+auto Host::in_module(Fn&& fn) {
+    if (options_.entering_module) options_.entering_module();
+    struct Leave {
+        const HostOptions& options;
+        ~Leave() {
+            if (options.leaving_module) options.leaving_module();
+        }
+    } leave{options_};
+    return fn();
+}
+
+template <class Fn>
 void Host::call_into(Module& m, Fn&& fn) {
     Module* outer = current_;
     Host* outer_host = g_active;
     g_active = this;
     current_ = &m;
-    fn();
+    in_module(fn);
     current_ = outer;
     g_active = outer_host;
 }
@@ -328,6 +372,13 @@ void Host::unload_all() {
 double Host::get(u32 token) const {
     auto found = sim_.find(token);
     return found == sim_.end() ? 0.0 : found->second;
+}
+
+std::set<u32> Host::tokens_read(const Module& m) const {
+    std::set<u32> tokens;
+    for (const auto& [var, module] : bound_)
+        if (module == &m && var->token != 0) tokens.insert(var->token);
+    return tokens;
 }
 
 const NamedVariable* Host::named(const std::string& name) const {
@@ -409,13 +460,11 @@ void Host::svc_update_elements(ElementHeader* root) {
     for_each_element(root, [&](ElementHeader* e) { update_element(e); });
 }
 
-namespace {
-double axis_value(ModuleVar& source, ElementCallback callback) {
-    return callback != nullptr ? callback(&source) : source.value;
-}
-}  // namespace
 
 void Host::update_element(ElementHeader* element) {
+    const auto axis_value = [&](ModuleVar& source, ElementCallback callback) {
+        return callback != nullptr ? in_module([&] { return callback(&source); }) : source.value;
+    };
     ElementState& st = elements_[element];
     const bool frozen = failing(*element, failure_freeze);
     switch (element->type) {
@@ -464,7 +513,7 @@ void Host::update_element(ElementHeader* element) {
         auto* string = reinterpret_cast<StringElement*>(element);
         for (ModuleVar& source : string->sources) refresh(source);
         double value = string->sources[0].value;
-        if (string->callback != nullptr) value = string->callback(string->sources[0].value);
+        if (string->callback != nullptr) value = in_module([&] { return string->callback(string->sources[0].value); });
         if (frozen) break;
         st.value = value;
         if (string->text != nullptr) st.text.assign(string->text, strnlen(string->text, string->char_count + 1));

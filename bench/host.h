@@ -102,6 +102,13 @@ struct HostOptions {
     // Where native modules find their bitmaps: <dir>/<module name>/<id>.bmp.
     // Empty: <module dir>/../bitmaps.
     std::string bitmap_root;
+    // Called just before module code runs (a routine, an element or string
+    // callback, a mouse function) and just after it returns. A service the
+    // module calls runs between a `leaving_module` and an `entering_module`,
+    // so the host's own code always runs outside: tests use the pair to run
+    // modules in another floating-point environment.
+    std::function<void()> entering_module;
+    std::function<void()> leaving_module;
 };
 
 class Library;
@@ -189,6 +196,9 @@ public:
     // ---- Simulator variables ----
     void set(u32 token, double value) { sim_[token] = value; }
     double get(u32 token) const;
+    // The tokens of the variables the module bound and of its installed
+    // elements' sources: every simulator value it can read.
+    std::set<u32> tokens_read(const Module& m) const;
 
     // ---- Named variables ----
     const NamedVariable* named(const std::string& name) const;
@@ -246,6 +256,9 @@ private:
 
     template <class Fn>
     void call_into(Module& m, Fn&& fn);
+    // Runs module code between the options' hooks.
+    template <class Fn>
+    auto in_module(Fn&& fn);
     void refresh(ModuleVar& var);
     void update_element(ElementHeader* element);
     void install_element(ElementHeader* element);
