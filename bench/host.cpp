@@ -226,6 +226,21 @@ void Host::register_outside() {
     if (outside.fd_pitch_command) named_["FD.Pitch.Command"] = {&fd_pitch_command_, named_var_type, "bench"};
 }
 
+namespace {
+
+// Every Linkage loaded by any host in the process, and the host that loaded
+// it: a module is one set of records, so a second host filling its
+// ImportTable would take it from the first.
+std::map<const LinkageRecord*, const Host*>& loaded_linkages() {
+    static std::map<const LinkageRecord*, const Host*> loaded;
+    return loaded;
+}
+
+// The longest gauge name read; a longer one is taken as unterminated.
+constexpr std::size_t longest_gauge_name = 255;
+
+}  // namespace
+
 Module& Host::load(const std::string& path) {
     auto module = std::make_unique<Module>();
     module->path = path;
@@ -233,23 +248,57 @@ Module& Host::load(const std::string& path) {
     const auto fail = [&](const std::string& what) { throw std::runtime_error(path + ": " + what); };
     if (find(module->name) != nullptr) fail("a module named " + module->name + " is already loaded");
     module->library = std::make_unique<Library>(path);
-    module->linkage = static_cast<LinkageRecord*>(module->library->symbol("Linkage"));
-    module->import_table = static_cast<ImportTableRecord*>(module->library->symbol("ImportTable"));
+    const Library& library = *module->library;
+    module->linkage = static_cast<LinkageRecord*>(library.symbol("Linkage"));
+    module->import_table = static_cast<ImportTableRecord*>(library.symbol("ImportTable"));
     if (module->linkage == nullptr && module->import_table == nullptr) fail("exports neither Linkage nor ImportTable");
     if (module->linkage == nullptr) fail("does not export Linkage");
     if (module->import_table == nullptr) fail("does not export ImportTable");
-    for (const auto& other : modules_)
-        if (other->linkage == module->linkage) fail("already loaded as " + other->name);
-    if (module->linkage->module_id != linkage_module_id)
-        fail("Linkage has module id 0x" + hex_id(module->linkage->module_id) + ", not 0x13");
+    if (auto other = loaded_linkages().find(module->linkage); other != loaded_linkages().end()) {
+        for (const auto& mine : modules_)
+            if (mine->linkage == module->linkage) fail("already loaded as " + mine->name);
+        fail("already loaded by another host, which would lose it");
+    }
+    const LinkageRecord& linkage = *module->linkage;
+    if (linkage.module_id != linkage_module_id)
+        fail("Linkage has module id 0x" + hex_id(linkage.module_id) + ", not 0x13");
     if (module->import_table->entries[0].import_id != import_id_services)
         fail("ImportTable entry 1 has import id 0x" + hex_id(module->import_table->entries[0].import_id) +
              ", not the service table's 0xf");
-    GaugeHeader* gauge = module->linkage->gauges[0];
+    const auto own = [&](const void* address, const std::string& what) {
+        if (!library.holds(address)) fail(what + " points outside the module");
+    };
+    if (linkage.module_init == nullptr) fail("Linkage has no module init routine");
+    if (linkage.module_deinit == nullptr) fail("Linkage has no module deinit routine");
+    own(reinterpret_cast<const void*>(linkage.module_init), "Linkage's module init routine");
+    own(reinterpret_cast<const void*>(linkage.module_deinit), "Linkage's module deinit routine");
+    GaugeHeader* gauge = linkage.gauges[0];
     if (gauge == nullptr) fail("Linkage lists no gauge header");
+    if (linkage.gauges[1] != nullptr) fail("Linkage lists more than one gauge header");
+    own(gauge, "Linkage's gauge header");
+    if (gauge->version != gauge_version)
+        fail("the gauge header has version " + std::to_string(gauge->version) + ", not 610");
     if (gauge->name == nullptr) fail("the gauge header has no name");
+    own(gauge->name, "the gauge header's name");
+    if (strnlen(gauge->name, longest_gauge_name + 1) > longest_gauge_name)
+        fail("the gauge header's name does not end within " + std::to_string(longest_gauge_name) + " characters");
     if (gauge->root == nullptr) fail("the gauge header has no root pointer variable");
+    own(gauge->root, "the gauge header's root pointer variable");
     if (*gauge->root == nullptr) fail("the root pointer variable holds no element");
+    own(*gauge->root, "the root pointer variable's element");
+    const std::pair<const char*, const void*> routines[] = {
+        {"query", reinterpret_cast<const void*>(gauge->query)},
+        {"install", reinterpret_cast<const void*>(gauge->install)},
+        {"initialize", reinterpret_cast<const void*>(gauge->initialize)},
+        {"update", reinterpret_cast<const void*>(gauge->update)},
+        {"generate", reinterpret_cast<const void*>(gauge->generate)},
+        {"draw", reinterpret_cast<const void*>(gauge->draw)},
+        {"kill", reinterpret_cast<const void*>(gauge->kill)},
+    };
+    for (const auto& [routine, address] : routines) {
+        if (address == nullptr) fail(std::string("the gauge header has no ") + routine + " routine");
+        own(address, std::string("the gauge header's ") + routine + " routine");
+    }
     module->gauge = gauge;
     module->import_table->entries[0].table = service_table_.data();
 #if defined(_WIN32)
@@ -259,6 +308,7 @@ Module& Host::load(const std::string& path) {
 #endif
     std::string root = options_.bitmap_root.empty() ? directory_of(path) + "/../bitmaps" : options_.bitmap_root;
     module->bitmap_dir = root + "/" + module->name;
+    loaded_linkages()[module->linkage] = this;
     modules_.push_back(std::move(module));
     return *modules_.back();
 }
@@ -312,22 +362,50 @@ void Host::call_into(Module& m, Fn&& fn) {
 void Host::query(Module& m) { call_into(m, [&] { m.gauge->query(); }); }
 
 void Host::install(Module& m) {
+    if (m.installed) {
+        problems_.push_back(m.name + ": install while installed; not called");
+        return;
+    }
     call_into(m, [&] { m.gauge->install(m.resource_handle); });
     m.installed = true;
 }
 
-void Host::initialize(Module& m) { call_into(m, [&] { m.gauge->initialize(); }); }
+void Host::initialize(Module& m) {
+    if (!m.installed) {
+        problems_.push_back(m.name + ": initialize before install; not called");
+        return;
+    }
+    call_into(m, [&] { m.gauge->initialize(); });
+    m.initialized = true;
+}
 
-void Host::update(Module& m) { call_into(m, [&] { m.gauge->update(); }); }
+// A frame's routines run only on a module that is installed and
+// initialized: before that, or after its kill, its element list is not the
+// host's (a string callback would write into no text buffer).
+bool Host::ready_for(const Module& m, const char* routine) {
+    if (m.installed && m.initialized) return true;
+    problems_.push_back(m.name + ": " + routine + (m.installed ? " before initialize" : " while not installed") +
+                        "; not called");
+    return false;
+}
 
-void Host::generate(Module& m, u32 phase) { call_into(m, [&] { m.gauge->generate(phase); }); }
+void Host::update(Module& m) {
+    if (ready_for(m, "update")) call_into(m, [&] { m.gauge->update(); });
+}
 
-void Host::draw(Module& m) { call_into(m, [&] { m.gauge->draw(); }); }
+void Host::generate(Module& m, u32 phase) {
+    if (ready_for(m, "generate")) call_into(m, [&] { m.gauge->generate(phase); });
+}
+
+void Host::draw(Module& m) {
+    if (ready_for(m, "draw")) call_into(m, [&] { m.gauge->draw(); });
+}
 
 void Host::kill(Module& m) {
     if (!m.installed) return;
     call_into(m, [&] { m.gauge->kill(); });
     m.installed = false;
+    m.initialized = false;
 }
 
 void Host::unload(Module& m) {
@@ -340,6 +418,7 @@ void Host::unload(Module& m) {
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });
     for (auto it = elements_.begin(); it != elements_.end();)
         it = it->second.module == &m ? elements_.erase(it) : std::next(it);
+    loaded_linkages().erase(m.linkage);
     std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
 }
 
@@ -353,6 +432,7 @@ void Host::initialize_all() {
 
 void Host::frame() {
     for (Module* m : ordered()) {
+        if (!m->installed || !m->initialized) continue;
         update(*m);
         generate(*m, 1);
         draw(*m);

@@ -123,7 +123,8 @@ struct Module {
     GaugeHeader* gauge = nullptr;
     u32 resource_handle = 0;
     std::vector<ServiceCall> calls;
-    bool installed = false;
+    bool installed = false;    // from install to kill
+    bool initialized = false;  // from initialize to kill
     std::map<u32, std::optional<art::DecodedBitmap>> bitmap_cache;
 
     Module();
@@ -161,13 +162,18 @@ public:
 
     // ---- Modules and lifecycle ----
     // Loads a module (a native shared library or, in the Windows build, a
-    // .gau), reads its Linkage and fills its ImportTable. Throws
-    // std::runtime_error, with the path and what is wrong, when the file
-    // cannot be loaded, does not export both records, its Linkage or
-    // ImportTable is not the host's (module id 0x13, import id 0x0F), it
-    // lists no gauge header, the header has no name, no root pointer
-    // variable or a root pointer variable that holds no element, or a
-    // module of that name or with that Linkage is already loaded.
+    // .gau; a bare file name from the current folder), reads its Linkage and
+    // fills its ImportTable. Throws std::runtime_error, one line with the
+    // path and what is wrong, when the file cannot be loaded, does not
+    // export both records, its Linkage or ImportTable is not the host's
+    // (module id 0x13, import id 0x0F), Linkage lacks its init or deinit
+    // routine or lists other than one gauge header, the header is not
+    // version 610 or lacks its name, root pointer variable, root element or
+    // any of its seven routines, any of these points outside the module, or
+    // a module of that name or with that Linkage is already loaded, by this
+    // host or another one (a module is one set of records: a second host
+    // would take its ImportTable from the first). To load a module again,
+    // unload it first.
     Module& load(const std::string& path);
     std::vector<Module*> modules();
     Module* find(const std::string& name);
@@ -175,6 +181,10 @@ public:
     // their load order after the listed ones.
     void set_order(const std::vector<std::string>& names);
 
+    // The routines, one module at a time. Install on an installed module,
+    // initialize before install, and update, generate or draw on a module
+    // not installed and initialized are reported as problems and not
+    // called; kill on a module not installed does nothing.
     void query(Module& m);
     void install(Module& m);
     void initialize(Module& m);
@@ -187,7 +197,8 @@ public:
     void install_all();
     void initialize_all();
     void start() { install_all(); initialize_all(); }
-    // One frame: update, generate and draw on every module.
+    // One frame: update, generate and draw on every module installed and
+    // initialized.
     void frame();
     void frames(int count) { for (int i = 0; i < count; ++i) frame(); }
     void kill_all();
@@ -228,7 +239,7 @@ public:
     // been installed; a name registered again; a module variable refreshed
     // that nobody bound (element source variables are bound by the host
     // with their element); a module unloaded while another still holds a
-    // pointer into it.
+    // pointer into it; a routine called out of the lifecycle's order.
     const std::vector<std::string>& problems() const { return problems_; }
 
     // The host whose service table the modules reach: the one making the
@@ -259,6 +270,7 @@ private:
     // Runs module code between the options' hooks.
     template <class Fn>
     auto in_module(Fn&& fn);
+    bool ready_for(const Module& m, const char* routine);
     void refresh(ModuleVar& var);
     void update_element(ElementHeader* element);
     void install_element(ElementHeader* element);

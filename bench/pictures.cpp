@@ -1,5 +1,8 @@
 #include "pictures.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "render.h"
@@ -12,8 +15,21 @@ void keep_problems(const Picture& picture, std::vector<std::string>& problems) {
     problems.insert(problems.end(), picture.problems.begin(), picture.problems.end());
 }
 
+// Under a temporary name first: a picture that cannot be written leaves no
+// file behind, and an older one at the path stays as it was.
 void write(const art::Image& image, const std::string& path) {
-    if (!art::write_png(image, path)) throw std::runtime_error("cannot write " + path);
+    const std::string temporary = path + ".tmp";
+    errno = 0;
+    if (!art::write_png(image, temporary)) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot write " + path + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    }
 }
 
 }  // namespace

@@ -375,15 +375,36 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The largest picture side the drawing library makes.
+constexpr int largest_side = 32767;
+
+// A picture that cannot be made is refused before anything is drawn.
+SurfacePtr picture_surface(const std::string& what, double width, double height) {
+    if (!(width <= largest_side && height <= largest_side))
+        throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
+                                 std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
+                                 std::to_string(largest_side) + " a side");
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)));
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(what + " of " + std::to_string(static_cast<int>(width)) + "x" +
+                                 std::to_string(static_cast<int>(height)) + " pixels cannot be made: " +
+                                 cairo_status_to_string(status));
+    return surface;
+}
+
+}  // namespace
+
 Picture render(Host& host, Module& module, const RenderOptions& options) {
     ElementHeader* root = module.root();
     const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
     if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
     const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
-    const int width = std::max(1, static_cast<int>(std::lround(background->width * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(background->height * scale)));
+    const double width = std::max(1.0, std::round(background->width * scale));
+    const double height = std::max(1.0, std::round(background->height * scale));
 
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    SurfacePtr surface = picture_surface("the picture of " + module.name, width, height);
     ContextPtr cr(cairo_create(surface.get()));
     set_source(cr.get(), options.night ? dimmed(behind_the_gauge) : behind_the_gauge);
     cairo_paint(cr.get());
@@ -445,10 +466,10 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
         row_height = std::max(row_height, h);
         sheet_width = std::max(sheet_width, x);
     }
-    const int width = static_cast<int>(std::max(sheet_width, 2 * margin));
-    const int height = static_cast<int>(y + row_height + margin);
+    const double width = std::floor(std::max(sheet_width, 2 * margin));
+    const double height = std::floor(y + row_height + margin);
 
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    SurfacePtr surface = picture_surface("the contact sheet", width, height);
     ContextPtr owner(cairo_create(surface.get()));
     cairo_t* cr = owner.get();
     set_source(cr, paper);
