@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 
@@ -186,19 +187,46 @@ Module::~Module() = default;
 Module::Module(Module&&) noexcept = default;
 Module& Module::operator=(Module&&) noexcept = default;
 
+namespace {
+
+std::shared_ptr<const art::DecodedBitmap> decoded(const std::optional<std::vector<std::uint8_t>>& data) {
+    if (!data) return nullptr;
+    std::optional<art::DecodedBitmap> bitmap = art::decode_bmp(data->data(), data->size());
+    return bitmap ? std::make_shared<const art::DecodedBitmap>(std::move(*bitmap)) : nullptr;
+}
+
+// Bitmap files as decoded, shared by every module and host of the process
+// that reads the same file unchanged since (a host per run, as in fuzzing,
+// would otherwise decode every background again).
+std::shared_ptr<const art::DecodedBitmap> decoded_file(const std::string& path) {
+    struct Kept {
+        std::uintmax_t size;
+        std::filesystem::file_time_type written;
+        std::shared_ptr<const art::DecodedBitmap> bitmap;
+    };
+    static std::map<std::string, Kept> kept;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const auto written = error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
+    if (error) return nullptr;
+    if (auto found = kept.find(path); found != kept.end() && found->second.size == size && found->second.written == written)
+        return found->second.bitmap;
+    std::shared_ptr<const art::DecodedBitmap> bitmap = decoded(art::read_file(path));
+    kept[path] = {size, written, bitmap};
+    return bitmap;
+}
+
+}  // namespace
+
 const art::DecodedBitmap* Module::bitmap(u32 id) {
     auto found = bitmap_cache.find(id);
     if (found == bitmap_cache.end()) {
-        std::optional<std::vector<std::uint8_t>> data;
-        if (library && library->has_resources())
-            data = library->bitmap_resource(id);
-        else
-            data = art::read_file(bitmap_dir + "/" + art::bitmap_file_name(id));
-        std::optional<art::DecodedBitmap> decoded;
-        if (data) decoded = art::decode_bmp(data->data(), data->size());
-        found = bitmap_cache.emplace(id, std::move(decoded)).first;
+        std::shared_ptr<const art::DecodedBitmap> bitmap =
+            library && library->has_resources() ? decoded(library->bitmap_resource(id))
+                                                : decoded_file(bitmap_dir + "/" + art::bitmap_file_name(id));
+        found = bitmap_cache.emplace(id, std::move(bitmap)).first;
     }
-    return found->second ? &*found->second : nullptr;
+    return found->second.get();
 }
 
 // ---- Host: lifecycle --------------------------------------------------------

@@ -125,7 +125,7 @@ struct Module {
     std::vector<ServiceCall> calls;
     bool installed = false;    // from install to kill
     bool initialized = false;  // from initialize to kill
-    std::map<u32, std::optional<art::DecodedBitmap>> bitmap_cache;
+    std::map<u32, std::shared_ptr<const art::DecodedBitmap>> bitmap_cache;  // null: none
 
     Module();
     ~Module();

@@ -32,6 +32,10 @@ inline f64 divide(f64 dividend, f64 divisor) {
     if ((dividend == 0.0 && divisor == 0.0) || (std::isinf(dividend) && std::isinf(divisor))) return __builtin_nan("");
     return dividend / divisor;
 }
+inline f64 add(f64 a, f64 b) {
+    if (std::isinf(a) && std::isinf(b) && a != b) return __builtin_nan("");
+    return a + b;
+}
 inline f64 subtract(f64 minuend, f64 subtrahend) {
     if (std::isinf(minuend) && minuend == subtrahend) return __builtin_nan("");
     return minuend - subtrahend;

@@ -340,8 +340,22 @@ Trace run_scenario(const Environment* env) {
         frame(step + " after the clicks");
         ++n;
     }
+    // Pairs of values that make an invalid operation wherever a gauge
+    // combines two tokens: opposite infinities, infinity and zero. Token i
+    // takes one or the other by bit k of i, so that any two tokens get
+    // different values for some k.
+    const double pairs[][2] = {{inf, -inf}, {inf, inf}, {inf, 0.0}, {0.0, 0.0}, {nan, inf}};
+    for (const auto& pair : pairs)
+        for (int k = 0; (std::size_t{1} << k) < tokens.size(); ++k) {
+            const std::string step = "step " + std::to_string(n++);
+            std::size_t i = 0;
+            set_tokens([&] { return pair[(i++ >> k) & 1]; });
+            frame(step);
+            click_everywhere(step);
+            frame(step + " after the clicks");
+        }
     std::mt19937_64 random(17);
-    for (int i = 0; i < 30; ++i, ++n) {
+    for (int i = 0; i < 200; ++i, ++n) {
         const std::string step = "step " + std::to_string(n);
         set_tokens([&] {
             switch (random() % 4) {
