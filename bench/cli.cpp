@@ -11,6 +11,7 @@ namespace bench {
 
 const char help_text[] =
     "usage: bench [options] MODULE...\n"
+    "       bench --panel FILE [--scenario FILE] [options]\n"
     "       bench inspect [--bitmaps DIR] MODULE\n"
     "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
     "and prints every element (number in drawing order, position, hidden or not,\n"
@@ -34,6 +35,15 @@ const char help_text[] =
     "                      (default 1)\n"
     "  --sheet FILE        every module, day (\"Light\" as --light sets it, else 0) and\n"
     "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"
+    "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"
+    "                      module it lists, at its place; --png draws the whole panel.\n"
+    "                      Each frame of a panel run is one update of simulated time\n"
+    "                      (30 a second): the aircraft's gear, valves and clock move\n"
+    "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"
+    "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"
+    "                      instead of --click and --frames\n"
+    "  --animation FILE    write the scenario's run as an animated WebP (--scale sizes it)\n"
+    "  --fps N             animation frames a second, 1 to 30 (default 10)\n"
     "  --help              this text\n"
     "inspect prints a module's records without running it: the gauge header, every\n"
     "element in drawing order, the mouse list and the bitmaps.\n";
@@ -202,6 +212,21 @@ private:
             if (!scale) refuse("--scale: " + quoted(text) + " is not a number");
             if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
             options_.scale = *scale;
+        } else if (arg == "--panel" || arg == "--modules" || arg == "--scenario" || arg == "--animation") {
+            once(arg);
+            std::string& field = arg == "--panel"      ? options_.panel
+                                 : arg == "--modules"  ? options_.modules_dir
+                                 : arg == "--scenario" ? options_.scenario
+                                                       : options_.animation;
+            field = value(arg, i);
+            if (field.empty()) refuse(arg + ": an empty name");
+        } else if (arg == "--fps") {
+            once(arg);
+            const std::string text = value(arg, i);
+            std::optional<int> fps = read_int(text);
+            if (!fps) refuse("--fps: " + quoted(text) + " is not a whole number");
+            if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
+            options_.fps = *fps;
         } else if (arg == "--sheet") {
             once(arg);
             options_.sheet = value(arg, i);
@@ -215,7 +240,41 @@ private:
         if (names.count(name) == 0) refuse(option + ": no module " + quoted(name) + " among the modules given");
     }
 
+    // A panel run takes its modules, their order and their names from the
+    // layout, read when the run starts.
+    void check_panel(bool draws_pictures) {
+        const bool panel = !options_.panel.empty();
+        auto needs = [&](const char* option, bool needed, const char* what) {
+            if (given_.count(option) != 0 && !needed) refuse(std::string(option) + " " + what);
+        };
+        needs("--modules", panel, "is the folder --panel loads from, and no --panel is given");
+        needs("--scenario", panel, "plays on a panel, and no --panel is given");
+        needs("--animation", !options_.scenario.empty(), "records a scenario, and no --scenario is given");
+        needs("--fps", !options_.animation.empty(), "paces --animation, and no --animation is given");
+        if (!panel) return;
+        if (!options_.modules.empty())
+            refuse("--panel lists the modules; " + quoted(options_.modules.front()) + " is one module too many");
+        if (given_.count("--order") != 0) refuse("--order: the layout gives the load order");
+        if (!options_.scenario.empty()) {
+            if (!options_.clicks.empty()) refuse("--click: the scenario makes the clicks");
+            if (given_.count("--frames") != 0) refuse("--frames: the scenario sets the length of the run");
+        }
+        if (!draws_pictures && !options_.animation.empty()) refuse("--animation: this build of the bench draws no pictures");
+        if (given_.count("--scale") != 0 && options_.png.empty() && options_.sheet.empty() && options_.animation.empty())
+            refuse("--scale sizes --png, --sheet and --animation, and none is given");
+        if (!options_.gauge.empty() && options_.png.empty()) refuse("--gauge names the module --png draws, and no --png is given");
+    }
+
     void check(bool draws_pictures) {
+        check_panel(draws_pictures);
+        if (!options_.panel.empty()) {
+            if (!draws_pictures && (!options_.png.empty() || !options_.sheet.empty() || options_.night))
+                refuse(std::string(!options_.png.empty() ? "--png" : !options_.sheet.empty() ? "--sheet" : "--night") +
+                       ": this build of the bench draws no pictures");
+            if (options_.night && options_.png.empty() && options_.animation.empty())
+                refuse("--night draws --png or --animation under the night ambient, and neither is given");
+            return;
+        }
         if (options_.modules.empty()) refuse("no module given");
         if (options_.command == Options::Command::inspect && options_.modules.size() != 1)
             refuse("inspect takes one module, not " + std::to_string(options_.modules.size()));

@@ -56,6 +56,14 @@ struct Options {
     bool night = false;
     double scale = 1.0;
     std::string sheet;
+    // The whole panel: a layout whose modules come from modules_dir
+    // (empty: the built modules folder), a scenario played on it, and the
+    // animation of the run at `fps` frames a second.
+    std::string panel;
+    std::string modules_dir;
+    std::string scenario;
+    std::string animation;
+    int fps = 10;
 };
 
 // `args` without the program name. `draws_pictures` is false in a build of

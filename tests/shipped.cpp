@@ -197,6 +197,23 @@ std::vector<std::string> bitmap_mismatches(const std::string& module, const std:
     return mismatches;
 }
 
+void expect_bitmaps(const std::string& module, std::initializer_list<ExpectedBitmap> described) {
+    SCOPED_TRACE(module);
+    Bench bench{{module.c_str()}};
+    Module& m = bench[0];
+    std::set<u32> described_ids;
+    for (const ExpectedBitmap& b : described) described_ids.insert(b.id);
+    EXPECT_EQ(carried_bitmap_ids(m), described_ids);
+    for (const ExpectedBitmap& b : described) {
+        SCOPED_TRACE("bitmap " + hex(b.id));
+        const art::DecodedBitmap* bitmap = m.bitmap(b.id);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->width, b.width);
+        EXPECT_EQ(bitmap->height, b.height);
+        EXPECT_EQ(bitmap->depth, b.depth);
+    }
+}
+
 // The fixtures made to be refused by the loader, or to carry no bitmap.
 bool unfit_on_purpose(const std::string& name) {
     return name.rfind("zanth_fixture_broken_", 0) == 0 || name == "zanth_fixture_bare";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ std::vector<ExpectedBitmap> listed_bitmaps(const std::string& module);
 // listed for it (US English, at the listed sizes and depths) and the
 // version block. Natively, skipped.
 void check_shipped_module(const std::string& name);
+
+// The module carries exactly these bitmaps, each at its size and depth: the
+// list its description gives, typed again in its test (the module's own
+// list is what the build and check_shipped_module follow). Both builds.
+void expect_bitmaps(const std::string& module, std::initializer_list<ExpectedBitmap> described);
 
 // A bitmap that a module's records use: its id, the element (its number in
 // drawing order, the root being 0) and what the bitmap is to it.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <numbers>
 #include <set>
+#include <stdexcept>
 
 namespace bench {
 void PrintTo(const KeyEvent& event, std::ostream* out) {
@@ -14,6 +17,17 @@ void PrintTo(const KeyEvent& event, std::ostream* out) {
 }  // namespace bench
 
 namespace test {
+
+const art::DecodedBitmap& bitmap_of(Module& m, u32 id) {
+    const art::DecodedBitmap* b = m.bitmap(id);
+    if (b == nullptr) throw std::runtime_error(m.name + " carries no bitmap " + std::to_string(id));
+    return *b;
+}
+
+double direction_deg(Point from, Point to) {
+    const double a = std::atan2(double(to.x - from.x), double(from.y - to.y)) * 180.0 / std::numbers::pi;
+    return a < 0 ? a + 360.0 : a;
+}
 
 std::string module_path(const std::string& name) { return std::string(ZANTH_MODULE_DIR "/") + name + ZANTH_MODULE_SUFFIX; }
 

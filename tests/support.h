@@ -25,6 +25,14 @@ using bench::Host;
 using bench::Module;
 using bench::ServiceCall;
 
+// A bitmap the module carries; throws when it carries none with this id.
+const art::DecodedBitmap& bitmap_of(Module& m, u32 id);
+
+// The direction from one background point to another, degrees clockwise
+// from straight up, 0 to 360: where a needle pivoted at `from` points when
+// its tip lies on `to`.
+double direction_deg(Point from, Point to);
+
 // A shipped module, or a test fixture module, by name.
 std::string module_path(const std::string& name);
 std::string fixture_path(const std::string& name);

@@ -456,6 +456,11 @@ TEST(ApiBinary, ShippedModule) {
     check_shipped_module("zanth_api");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(ApiBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_api", {{0x1000, 350, 167, 8}, {0x1100, 155, 151, 8}, {0x1200, 155, 151, 8}, {0x1300, 60, 25, 8}, {0x1400, 60, 25, 8}, {0x1500, 60, 25, 8}, {0x1600, 60, 25, 8}, {0x1700, 60, 25, 8}});
+}
+
 struct ApiArt : ::testing::Test {
     Bench bench{{"zanth_api"}};
     const art::DecodedBitmap& bitmap(u32 id) {

@@ -675,14 +675,17 @@ TEST(AsiBinary, ShippedModule) {
     check_shipped_module("zanth_asi");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(AsiBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_asi", {{0x1000, 272, 270, 8}, {0x1003, 250, 251, 8}, {0x1100, 25, 338, 8}, {0x1103, 24, 46, 8}, {0x1200, 25, 320, 8}, {0x1203, 25, 28, 8}, {0x1300, 117, 13, 8}, {0x1400, 22, 22, 8}, {0x1500, 117, 13, 8}, {0x1600, 25, 338, 8}, {0x1603, 24, 46, 8}, {0x1700, 25, 320, 8}, {0x1703, 25, 28, 8}, {0x1800, 25, 320, 8}, {0x1803, 25, 28, 8}, {0x1900, 50, 36, 8}, {0x2000, 21, 30, 8}});
+}
+
 struct AsiArt : ::testing::Test {
     Bench bench{{"zanth_asi"}};
     Module& m = bench[0];
 
     const art::DecodedBitmap& bitmap(u32 id) {
-        const art::DecodedBitmap* b = m.bitmap(id);
-        if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
-        return *b;
+        return bitmap_of(m, id);
     }
     static bool black(art::Rgb c) { return c == art::Rgb{0, 0, 0}; }
     static bool ink(art::Rgb c) { return c.r + c.g + c.b > 3 * 100; }

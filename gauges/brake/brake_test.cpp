@@ -480,6 +480,11 @@ TEST(BrakeBinary, ShippedModule) {
     check_shipped_module("zanth_brake");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(BrakeBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_brake", {{0x1000, 300, 376, 8}, {0x2000, 74, 74, 8}, {0x3000, 212, 203, 8}, {0x4000, 212, 203, 8}, {0x5000, 42, 70, 8}});
+}
+
 const art::Rgb black{0, 0, 0};
 
 bool bright_red(art::Rgb c) { return c.r > 180 && c.g < c.r / 2 + 40 && c.b < c.r / 2 + 40; }

@@ -218,6 +218,11 @@ TEST(CompassBinary, ShippedModule) {
     check_shipped_module("zanth_compass");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(CompassBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_compass", {{0x1000, 75, 30, 8}, {0x2000, 651, 30, 8}, {0x2003, 75, 30, 8}});
+}
+
 bool is_red(art::Rgb c) { return c.r > 120 && c.g < 110 && c.b < 110; }
 
 // The ink of the red labels in the card's upper band, as [first, last]

@@ -499,11 +499,6 @@ TEST(EngineRoutines, ReinstalledClusterWorksAgain) {
 
 // The direction, clockwise from straight up, from a pivot to a point, both
 // taken at pixel centres as the artwork lays its marks.
-double direction(Point from, Point to) {
-    const double a = std::atan2(double(to.x - from.x), double(from.y - to.y)) * 180.0 / std::numbers::pi;
-    return a < 0 ? a + 360.0 : a;
-}
-
 // The brightest pixel within one pixel of (x, y), as max(r, g, b) and its red.
 art::Rgb brightest_near(const art::Image& image, double x, double y) {
     art::Rgb best{};
@@ -531,7 +526,7 @@ TEST(EngineArtwork, EveryNamedMarkLiesUnderItsNeedlesTip) {
             std::vector<std::pair<std::string, double>> marks;
             const std::vector<Calibration>& rows = calibrations[dial];
             for (const Calibration& row : rows)
-                marks.emplace_back(std::to_string(row.value), direction(pivot, row.point[engine - 1]));
+                marks.emplace_back(std::to_string(row.value), direction_deg(pivot, row.point[engine - 1]));
             if (dial == epr) {
                 const double from = marks[0].second, to = marks[1].second;
                 marks[1] = {"2.2", from + std::fmod(to - from + 360.0, 360.0) * 1.2 / 1.4};
@@ -573,6 +568,11 @@ TEST(EngineArtwork, ExactBlackOnlyWhereItIsSeenThrough) {
 
 TEST(EngineBinary, ShippedModule) {
     check_shipped_module("zanth_engine");
+}
+
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(EngineBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_engine", {{0x1000, 360, 603, 8}, {0x1003, 332, 556, 8}, {0x2000, 52, 27, 8}, {0x3000, 50, 6, 8}, {0x4000, 64, 27, 8}});
 }
 
 // ---- What every gauge shares ------------------------------------------------------

@@ -477,6 +477,11 @@ TEST(FdBinary, ShippedModule) {
     check_shipped_module("zanth_fd");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(FdBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_fd", {{0x1000, 520, 204, 8}, {0x1003, 470, 199, 8}, {0x1100, 140, 140, 8}, {0x1103, 140, 140, 8}, {0x1106, 140, 140, 8}, {0x1109, 140, 140, 8}, {0x110C, 140, 140, 8}, {0x110F, 140, 140, 8}, {0x1200, 59, 80, 8}, {0x1203, 59, 80, 8}, {0x1300, 88, 27, 8}});
+}
+
 struct FdArt : ::testing::Test {
     Bench bench{{"zanth_fd"}};
     const art::DecodedBitmap& bitmap(u32 id) {

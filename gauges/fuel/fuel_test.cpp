@@ -578,15 +578,15 @@ TEST(FuelBinary, ShippedModule) {
     check_shipped_module("zanth_fuel");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(FuelBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_fuel", {{0x1000, 600, 450, 8}, {0x2000, 58, 6, 8}, {0x3000, 10, 28, 8}, {0x3003, 10, 28, 8}, {0x4000, 31, 25, 8}, {0x4003, 31, 25, 8}, {0x5000, 55, 55, 8}, {0x5003, 55, 55, 8}, {0x6000, 31, 25, 8}, {0x6003, 31, 25, 8}, {0x7000, 29, 24, 8}, {0x7003, 29, 24, 8}});
+}
+
 const art::Rgb black{0, 0, 0};
 
 // The direction, clockwise from straight up, from a pivot to a point, both
 // taken at pixel centres.
-double direction(Point from, Point to) {
-    const double a = std::atan2(double(to.x - from.x), double(from.y - to.y)) * 180.0 / std::numbers::pi;
-    return a < 0 ? a + 360.0 : a;
-}
-
 // The whitest pixel within one pixel of (x, y).
 art::Rgb brightest_near(const art::Image& image, double x, double y) {
     art::Rgb best{};
@@ -615,7 +615,7 @@ TEST(FuelArtwork, EveryDialMarkLiesUnderItsNeedlesTip) {
         for (const Calibration& row : calibration) {
             SCOPED_TRACE("tank " + std::to_string(tank + 1) + " mark " + std::to_string(row.value));
             const Point pivot = needle_pivots[tank];
-            const double angle = direction(pivot, row.point[tank]) * std::numbers::pi / 180;
+            const double angle = direction_deg(pivot, row.point[tank]) * std::numbers::pi / 180;
             for (double reach : {40.0, 42.0, 44.0}) {
                 const double x = pivot.x + 0.5 + reach * std::sin(angle);
                 const double y = pivot.y + 0.5 - reach * std::cos(angle);

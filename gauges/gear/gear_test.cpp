@@ -391,6 +391,7 @@ TEST_F(GearPanel, EveryWarningConditionAtItsBoundaries) {
         {"1: gear 1 at 270 knots", {.gear = 1, .airspeed = 270}, true},
         {"1: gear 1 at 269.9 knots", {.gear = 1, .airspeed = 269.9}, false},
         {"1: gear down at 270 knots", {.airspeed = 270}, true},
+        {"1: gear up at 270 knots", {.gear = 0, .flaps = 0, .airspeed = 270}, false},
         {"1: inhibited", {.inhibit = 1, .airspeed = 300}, false},
         {"1: inhibit -0 counts as 0", {.inhibit = -0.0, .airspeed = 300}, true},
         {"1: inhibit 0.5 is not 0", {.inhibit = 0.5, .airspeed = 300}, false},
@@ -414,6 +415,7 @@ TEST_F(GearPanel, EveryWarningConditionAtItsBoundaries) {
         // 5: gear up with flaps past 10240.
         {"5: flaps 10240.1", {.gear = 0, .flaps = 10240.1}, true},
         {"5: flaps 10240", {.gear = 0, .flaps = 10240}, false},
+        {"5: gear down, flaps 12000", {.gear = 16383, .flaps = 12000, .airspeed = 200}, false},
         {"5: inhibited", {.inhibit = 1, .gear = 0, .flaps = 14333}, false},
         // 6: flaps past 25 with engine 2 above 13107, inhibited or not.
         {"6: just past both", {.inhibit = 1, .flaps = 12286, .reverser = 13108}, true},
@@ -706,15 +708,15 @@ TEST(GearBinary, ShippedModule) {
     check_shipped_module("zanth_gear");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(GearBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_gear", {{0x1000, 209, 422, 8}, {0x1003, 163, 352, 8}, {0x1100, 20, 44, 24}, {0x1200, 42, 21, 24}, {0x1300, 40, 21, 24}, {0x1400, 35, 21, 24}, {0x1500, 42, 20, 24}, {0x1600, 39, 20, 24}, {0x1700, 35, 20, 24}, {0x1800, 45, 68, 24}, {0x1900, 13, 44, 24}, {0x2000, 42, 44, 8}, {0x2100, 36, 32, 8}, {0x2200, 41, 21, 8}, {0x2300, 54, 21, 8}, {0x2400, 26, 298, 8}, {0x2403, 26, 298, 8}});
+}
+
 // ---- Artwork --------------------------------------------------------------------
 
 // The direction, clockwise from straight up, from a pivot to a point, both
 // taken at pixel centres as the artwork lays its marks.
-double direction(Point from, Point to) {
-    const double a = std::atan2(double(to.x - from.x), double(from.y - to.y)) * 180.0 / std::numbers::pi;
-    return a < 0 ? a + 360.0 : a;
-}
-
 art::Rgb brightest_near(const art::Image& image, double x, double y) {
     art::Rgb best{};
     for (int dy = -1; dy <= 1; ++dy)
@@ -747,7 +749,7 @@ TEST(GearArtwork, EveryMarkLiesUnderItsNeedlesTip) {
     }
     for (const Mark& mark : marks) {
         SCOPED_TRACE(mark.what);
-        const double a = direction(mark.pivot, mark.point) * std::numbers::pi / 180;
+        const double a = direction_deg(mark.pivot, mark.point) * std::numbers::pi / 180;
         const double x = mark.pivot.x + 0.5 + mark.reach * std::sin(a);
         const double y = mark.pivot.y + 0.5 - mark.reach * std::cos(a);
         const art::Rgb white = brightest_near(day->image, x, y);

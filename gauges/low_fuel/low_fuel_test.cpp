@@ -159,6 +159,9 @@ TEST_F(Annunciator, LowFuelLightBelowATankSumOf1038) {
         {-1e300, 0, 0, true},
         {1e300, 0, 0, false},
         {1e300, -1e300, 0, true},
+        // The sum is taken tank 2, tank 3, then tank 1: in any other order
+        // the 1037.5 is lost to rounding against 1e16.
+        {1037.5, -1e16, 1e16, true},
         {-inf, 0, 0, true},
         {inf, 0, 0, false},
         {inf, -inf, 0, false},  // no quantity at all: a NaN sum
@@ -516,6 +519,11 @@ TEST(AnnunciatorRoutines, EveryLightVisibleUntilTheFirstUpdate) {
 
 TEST(AnnunciatorBinary, ShippedModule) {
     check_shipped_module("zanth_low_fuel");
+}
+
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(AnnunciatorBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_low_fuel", {{0x1000, 300, 188, 8}, {0x1100, 84, 49, 8}, {0x1200, 55, 55, 8}, {0x1300, 55, 55, 8}, {0x1400, 58, 58, 8}, {0x1500, 78, 44, 8}});
 }
 
 const art::Rgb black{0, 0, 0};

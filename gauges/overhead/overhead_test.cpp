@@ -312,6 +312,11 @@ TEST(OverheadBinary, ShippedModule) {
     check_shipped_module("zanth_overhead");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(OverheadBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_overhead", {{0x1000, 426, 57, 8}, {0x1003, 426, 40, 8}, {0x2000, 70, 32, 8}, {0x2003, 70, 32, 8}, {0x3000, 108, 30, 8}, {0x3003, 108, 30, 8}, {0x4000, 20, 26, 8}, {0x4003, 20, 25, 8}});
+}
+
 const art::Rgb black{0, 0, 0};
 
 TEST(OverheadArtwork, BackgroundIsBlackExceptTheOvrButton) {

@@ -542,14 +542,17 @@ TEST(RadioAltimeterBinary, ShippedModule) {
     check_shipped_module("zanth_rad_alt");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(RadioAltimeterBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_rad_alt", {{0x1000, 114, 414, 8}, {0x1100, 62, 2704, 8}, {0x1103, 62, 198, 8}, {0x1200, 58, 14, 8}, {0x1300, 17, 28, 8}, {0x1303, 17, 28, 8}, {0x1400, 52, 46, 8}, {0x1500, 12, 505, 8}, {0x1503, 12, 199, 8}});
+}
+
 struct RadioAltimeterArt : ::testing::Test {
     Bench bench{{"zanth_rad_alt"}};
     Module& m = bench[0];
 
     const art::DecodedBitmap& bitmap(u32 id) {
-        const art::DecodedBitmap* b = m.bitmap(id);
-        if (b == nullptr) throw std::runtime_error("missing bitmap " + std::to_string(id));
-        return *b;
+        return bitmap_of(m, id);
     }
     static bool black(art::Rgb c) { return c == art::Rgb{0, 0, 0}; }
     std::size_t black_pixels(u32 id) {

@@ -172,6 +172,11 @@ TEST(StickerBinary, ShippedModule) {
     check_shipped_module("zanth_sticker");
 }
 
+// The bitmaps as the gauge's description lists them: ids, sizes, depths.
+TEST(StickerBinary, CarriesTheDescribedBitmaps) {
+    expect_bitmaps("zanth_sticker", {{0x1000, 100, 59, 8}, {0x1100, 104, 59, 8}, {0x1103, 113, 59, 8}});
+}
+
 TEST(StickerBinary, BackgroundIsBlackEverywhere) {
     Bench bench{{"zanth_sticker"}};
     const art::DecodedBitmap* background = bench[0].bitmap(0x1000);
