@@ -1,10 +1,10 @@
 // Every shipped module found, driven through one scenario of extreme values
 // (NaN, infinities, denormals, huge values, random bits in every token the
-// modules read; odd "Light" and other named-variable values; failure keys;
-// a click on every mouse area), first in the default floating-point
-// environment and then in the environments a host may leave behind: the
-// invalid-operation exception unmasked on both SSE and x87, and the x87 unit
-// at 24-bit precision in each rounding mode. Module code runs in that
+// modules read, and in every readout's argument; odd "Light" and other
+// named-variable values; failure keys; a click on every mouse area), first
+// in the default floating-point environment and then in the environments a
+// host may leave behind: the invalid-operation exception unmasked on both
+// SSE and x87, and the x87 unit at 24-bit precision in each rounding mode. Module code runs in that
 // environment, the bench's own code in the default one. No call may trap,
 // and every result must equal the default run's, but for last-bit
 // differences in continuous values.
@@ -197,7 +197,7 @@ public:
                     break;
                 case ElementType::string:
                     number(at + " value", st->value, true);
-                    trace_.push_back({at + " text", 0.0, "[" + st->text + "]", false});
+                    text(at + " text", st->text);
                     break;
                 default: break;
                 }
@@ -218,6 +218,8 @@ public:
             number(step + ", \"" + fd_pitch_command_name + "\"", pitch, true);
         }
     }
+
+    void text(std::string what, const std::string& shown) { trace_.push_back({std::move(what), 0.0, "[" + shown + "]", false}); }
 
     Trace take() { return std::move(trace_); }
 
@@ -340,6 +342,28 @@ Trace run_scenario(const Environment* env) {
         frame(step + " after the clicks");
         ++n;
     }
+    // Every readout's callback called with every extreme value, as a host
+    // may pass whatever its first source holds.
+    for (Module* m : modules) {
+        std::size_t index = 0;
+        for (ElementHeader* e : elements_of(*m)) {
+            const std::size_t element = index++;
+            if (e->type != ElementType::string) continue;
+            auto* readout = reinterpret_cast<StringElement*>(e);
+            if (readout->callback == nullptr || readout->text == nullptr) continue;
+            for (double value : extreme_values) {
+                const std::string at = m->name + " element " + std::to_string(element) + " called with " +
+                                       std::to_string(value);
+                doing(at + ", under " + under);
+                if (options.entering_module) options.entering_module();
+                const double shown = readout->callback(value);
+                if (options.leaving_module) options.leaving_module();
+                record.number(at + " returns", shown, true);
+                record.text(at + " shows", readout->text);
+            }
+        }
+    }
+
     // Pairs of values that make an invalid operation wherever a gauge
     // combines two tokens: opposite infinities, infinity and zero. Token i
     // takes one or the other by bit k of i, so that any two tokens get
