@@ -12,6 +12,7 @@ namespace bench {
 const char help_text[] =
     "usage: bench [options] MODULE...\n"
     "       bench inspect [--bitmaps DIR] MODULE\n"
+    "       bench window [options] MODULE...\n"
     "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
     "and prints every element (number in drawing order, position, hidden or not,\n"
     "value or text, a needle's drawn angle), the key events sent and anything the\n"
@@ -36,7 +37,12 @@ const char help_text[] =
     "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"
     "  --help              this text\n"
     "inspect prints a module's records without running it: the gauge header, every\n"
-    "element in drawing order, the mouse list and the bitmaps.\n";
+    "element in drawing order, the mouse list and the bitmaps.\n"
+    "window opens the modules side by side in a window, to work by hand: clicks go\n"
+    "to the gauges, keys drive the aircraft (H lists them), rebuilt modules are\n"
+    "reloaded. It takes --set, --failure, --light, --night (start at night),\n"
+    "--scale (the zoom to open at; default: the whole panel on the display),\n"
+    "--order, --without and --bitmaps.\n";
 
 namespace {
 
@@ -101,9 +107,10 @@ public:
         }
         std::size_t i = 0;
         if (!args_.empty() && is_command_word(args_[0])) {
-            if (args_[0] != "inspect")
-                refuse("unknown command " + quoted(args_[0]) + "; the one command is inspect, modules are given by path");
-            options_.command = Options::Command::inspect;
+            if (args_[0] != "inspect" && args_[0] != "window")
+                refuse("unknown command " + quoted(args_[0]) +
+                       "; the commands are inspect and window, modules are given by path");
+            options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
             i = 1;
         }
         for (; i < args_.size(); ++i) {
@@ -126,6 +133,14 @@ private:
         return !arg.empty() && arg[0] != '-' && arg.find_first_of("/\\.") == std::string::npos;
     }
 
+    // What a window has no use for: it runs until closed, clicks with the
+    // mouse and draws on the screen.
+    static bool window_refuses(const std::string& arg) {
+        for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet"})
+            if (arg == option) return true;
+        return false;
+    }
+
     std::string value(const std::string& option, std::size_t& i) {
         if (i + 1 >= args_.size()) refuse(option + " needs a value");
         return args_[++i];
@@ -139,6 +154,8 @@ private:
     void option(const std::string& arg, std::size_t& i) {
         const bool inspect = options_.command == Options::Command::inspect;
         if (inspect && arg != "--bitmaps") refuse("inspect: " + arg + " does not apply; inspect takes --bitmaps DIR and one module");
+        if (options_.command == Options::Command::window && window_refuses(arg))
+            refuse("window: " + arg + " does not apply; the window runs until it is closed and draws on the screen");
         if (arg == "--set") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, '=');
@@ -202,6 +219,7 @@ private:
             if (!scale) refuse("--scale: " + quoted(text) + " is not a number");
             if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
             options_.scale = *scale;
+            if (options_.command == Options::Command::window) options_.zoom = *scale;
         } else if (arg == "--sheet") {
             once(arg);
             options_.sheet = value(arg, i);
@@ -230,6 +248,10 @@ private:
             if (!ordered.insert(name).second) refuse("--order: " + name + " listed twice");
         }
 
+        if (options_.command == Options::Command::window) {
+            if (!draws_pictures) refuse("window: this build of the bench draws no pictures");
+            return;
+        }
         const bool png = !options_.png.empty(), sheet = !options_.sheet.empty();
         if (!draws_pictures && (png || sheet || options_.night))
             refuse(std::string(png ? "--png" : sheet ? "--sheet" : "--night") + ": this build of the bench draws no pictures");

@@ -41,7 +41,7 @@ struct Click {
 };
 
 struct Options {
-    enum class Command { run, inspect, help };
+    enum class Command { run, inspect, window, help };
     Command command = Command::run;
     std::vector<std::string> modules;  // paths, in load order
     HostOptions host;                  // --without, --bitmaps
@@ -56,6 +56,9 @@ struct Options {
     bool night = false;
     double scale = 1.0;
     std::string sheet;
+    // bench window: the zoom it opens at (--scale); none: the largest up to
+    // 1 that shows the whole panel on the display.
+    std::optional<double> zoom;
 };
 
 // `args` without the program name. `draws_pictures` is false in a build of
