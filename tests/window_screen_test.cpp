@@ -14,6 +14,7 @@
 #include "render.h"
 #include "run.h"
 #include "support.h"
+#include "window_support.h"
 #include "x_display.h"
 
 namespace {
@@ -27,7 +28,8 @@ struct OnScreen {
 };
 
 // The bench window on a server of its own, at zoom 1, with the modules
-// given; the gauges' places read from what it prints.
+// given (built modules by name, or paths); the gauges' places read from
+// what it prints.
 class ScreenRun {
 public:
     explicit ScreenRun(const std::vector<std::string>& modules, std::vector<std::string> extra = {})
@@ -86,14 +88,19 @@ public:
 private:
     static std::vector<std::string> arguments(const std::vector<std::string>& modules, std::vector<std::string> extra) {
         std::vector<std::string> args = {ZANTH_BENCH_EXE, "window", "--scale", "1"};
-        for (const std::string& m : modules) args.push_back(module_path(m));
+        for (const std::string& m : modules) args.push_back(m.find('/') == std::string::npos ? module_path(m) : m);
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
     std::vector<std::string> environment() const {
-        // The software renderer: the same pixels on every machine, and no
-        // graphics driver of the machine's in the way.
-        return {"DISPLAY=" + server_.display(), "SDL_RENDER_DRIVER=software"};
+        // The software renderer drawing straight to the window: the same
+        // pixels on every machine, no graphics driver of the machine's in
+        // the way.
+        // Under the sanitizers, suppressed leaks are not listed on standard
+        // error, which the tests expect empty.
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        return {"DISPLAY=" + server_.display(), "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":print_suppressions=0"};
     }
 
     XServer server_;
@@ -153,6 +160,38 @@ TEST(WindowOnScreen, TheGearKeyMovesTheLeverThroughTheSimulatorsAnswer) {
     run.screen().key("g");
     EXPECT_TRUE(run.bench().wait_for("window: gear lever down"));
     EXPECT_TRUE(run.shows(down));
+}
+
+TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) {
+    const std::vector<std::string> modules = {"zanth_compass", "zanth_overhead", "zanth_engine", "zanth_sticker"};
+    ModulesFolder folder(modules);
+    std::vector<std::string> paths;
+    for (const std::string& m : modules) paths.push_back(folder.path(m));
+    ScreenRun run(paths);
+    const auto start = drawn(modules);
+    const auto clicked = drawn(modules, [](bench::Host& host) {
+        host.click(*host.find("zanth_overhead"), knob_x, knob_y);
+        host.click(*host.find("zanth_sticker"), 50, 30);
+    });
+    for (const auto& [module, x, y] : {std::tuple{"zanth_overhead", knob_x, knob_y}, std::tuple{"zanth_sticker", 50, 30}}) {
+        const auto [sx, sy] = run.point(module, x, y);
+        run.screen().click(sx, sy);
+        ASSERT_TRUE(run.bench().wait_for(std::string("window: click ") + module));
+    }
+    ASSERT_TRUE(run.shows(clicked));
+
+    folder.rebuild("zanth_sticker");
+    EXPECT_EQ(run.bench().wait_for("window: reloaded"), "window: reloaded zanth_sticker");
+    std::map<std::string, art::Image> expected = clicked;
+    expected["zanth_sticker"] = start.at("zanth_sticker");
+    EXPECT_TRUE(run.shows(expected)) << "the sticker starts afresh, the lights stay on";
+
+    folder.rebuild("zanth_compass");
+    EXPECT_EQ(run.bench().wait_for("window: reloaded"), "window: reloaded zanth_compass (the whole panel started again)");
+    EXPECT_TRUE(run.shows(expected));
+    run.bench().signal(SIGTERM);
+    EXPECT_EQ(run.bench().wait_exit(), std::optional<int>(0));
+    EXPECT_EQ(run.bench().errors(), "");
 }
 
 // However it is closed, the window kills and unloads every module and ends

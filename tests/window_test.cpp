@@ -10,6 +10,7 @@
 #include "window_keys.h"
 #include "window_reload.h"
 #include "window_view.h"
+#include "window_support.h"
 #include "x_display.h"
 
 namespace {
@@ -166,34 +167,6 @@ TEST(WindowKeys, ShiftPicksTheRowThatWantsItAndOtherwiseChangesNothing) {
     for (const char* keys : {"G", "F1 ... F12", "Space", "P", "R", "H"})
         EXPECT_TRUE(std::any_of(help.begin(), help.end(), [&](const auto& line) { return line.first == keys; })) << keys;
 }
-
-// A folder of module files of the test's own, beside the built bitmaps, as
-// a build leaves them.
-class ModulesFolder {
-public:
-    explicit ModulesFolder(const std::vector<std::string>& names) {
-        root_ = fs::temp_directory_path() / ("zanth_window_test_" + std::to_string(getpid()) + "_" + std::to_string(++made_));
-        fs::create_directories(root_ / "modules");
-        fs::create_directory_symlink(ZANTH_BITMAP_DIR, root_ / "bitmaps");
-        for (const std::string& name : names) fs::copy_file(module_path(name), path(name));
-    }
-    ~ModulesFolder() { fs::remove_all(root_); }
-    std::string path(const std::string& name) const { return (root_ / "modules" / (name + ZANTH_MODULE_SUFFIX)).string(); }
-    // A new build of a module's file, written beside it and renamed over
-    // it, as a linker does; or some other content.
-    void rebuild(const std::string& name, const std::string& content = {}) {
-        const fs::path next = path(name) + ".new";
-        if (content.empty())
-            fs::copy_file(module_path(name), next);
-        else
-            std::ofstream(next, std::ios::binary) << content;
-        fs::rename(next, path(name));
-    }
-
-private:
-    static inline int made_ = 0;
-    fs::path root_;
-};
 
 struct FlightRun {
     explicit FlightRun(const std::vector<std::string>& names) : folder(names) {
