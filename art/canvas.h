@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bmp.h"
+#include "drawn.h"
 #include "geometry.h"
 
 namespace art {
@@ -33,6 +34,10 @@ public:
     // For custom drawing; the vocabulary leaves it as it found it.
     cairo_t* cr() const { return cr_; }
 
+    // What the kit has drawn here (drawn.h), for the layout check.
+    Drawn& drawn() { return drawn_; }
+    const Drawn& drawn() const { return drawn_; }
+
     // The pixels, un-premultiplied. A pixel left with partial alpha (drawn
     // with a clearing operator) keeps the colour its coverage carries; a
     // fully cleared pixel is exact black.
@@ -42,6 +47,7 @@ private:
     int width_, height_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
+    Drawn drawn_;
 };
 
 // Artwork for a colour-keyed bitmap that will be seen against a known
@@ -51,6 +57,9 @@ private:
 // round it. Pixels it leaves untouched keep the canvas' own colour, exact
 // black where the bitmap is see-through. Never yields exact black itself.
 void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t*)>& draw);
+// The same through the kit: `draw` gets a clear canvas of the same size, and
+// what the kit records on it joins the canvas's record.
+void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(Canvas&)>& draw);
 
 void set_colour(cairo_t* cr, Rgb c);
 void fill_rect(Canvas& canvas, Rect r, Rgb c);

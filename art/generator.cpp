@@ -9,6 +9,7 @@
 
 #include "bitmap_list.h"
 #include "bmp.h"
+#include "layout_check.h"
 #include "quantize.h"
 #include "text.h"
 
@@ -83,17 +84,21 @@ void check_table(const ModuleArt& module, Report& report) {
 
 // Artwork drawn in a fallback face would not be ours; better no artwork.
 void check_fonts(Report& report) {
-    for (Face face : {Face::sans, Face::sans_bold, Face::narrow, Face::narrow_bold})
+    for (Face face : all_faces)
         if (!face_is_available(face))
-            report.fail(std::string("the face ") + family(face) + (is_bold(face) ? " Bold" : "") + " resolves to " +
+            report.fail(std::string("the face ") + family(face) + " " + style_name(face) + " resolves to " +
                         resolved_face(face) + "; are the Liberation fonts installed?");
 }
 
-std::vector<std::uint8_t> draw(const ModuleBitmap& bitmap) {
+// The bitmap, or nothing when its layout fails the check (each fault reported).
+std::optional<std::vector<std::uint8_t>> draw(const ModuleBitmap& bitmap, Report& report) {
     Canvas canvas(bitmap.width, bitmap.height);
     bitmap.draw(canvas);
+    const std::vector<std::string> faults = layout_faults(canvas.drawn(), bitmap.width, bitmap.height);
+    for (const std::string& fault : faults) report.fail(bitmap_file_name(bitmap.id) + ": " + fault);
+    if (!faults.empty()) return std::nullopt;
     const Image image = canvas.image();
-    return bitmap.depth == 8 ? encode_bmp8(quantize(image)) : encode_bmp24(image);
+    return bitmap.depth == 8 ? encode_bmp8(quantize(image, text_boxes(canvas.drawn()))) : encode_bmp24(image);
 }
 
 // The hand-made file, if it is what the table lists.
@@ -176,7 +181,7 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
             report.fail(name + ": no drawing and no hand-made file");
         } else {
             try {
-                bytes = draw(bitmap);
+                bytes = draw(bitmap, report);
             } catch (const std::exception& e) {
                 report.fail(name + ": " + e.what());
             }

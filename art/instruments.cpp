@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "record.h"
+
 namespace art {
 
 namespace {
@@ -93,12 +95,15 @@ Point strip_point(const Travel& travel, Axis axis, double value, double across) 
 
 void dial_face(Canvas& canvas, const Theme& theme, Point centre, double radius, double bezel_width) {
     fill_circle(canvas, centre, radius, theme.dial_face);
+    record_round_part(canvas, "dial face", centre, radius);
     if (bezel_width > 0) round_bezel(canvas, theme, centre, radius, radius + bezel_width);
 }
 
 void round_bezel(Canvas& canvas, const Theme& theme, Point centre, double inner_radius, double outer_radius, int screws,
                  double screw_radius) {
     ring(canvas, theme, centre, inner_radius, outer_radius);
+    record_round_part(canvas, "bezel ring", centre, outer_radius);
+    record_mark(canvas, "bezel ring", ring_pieces(centre, inner_radius, outer_radius));
     const double r = screw_radius > 0 ? screw_radius : (outer_radius - inner_radius) * 0.3;
     for (int i = 0; i < screws; ++i)
         screw(canvas, theme, on_dial(centre, (inner_radius + outer_radius) / 2, 45.0 + 360.0 * i / screws), r);
@@ -165,10 +170,12 @@ void readout_box(Canvas& canvas, const Theme& theme, Rect box) {
 // ---- Graduations --------------------------------------------------------------
 
 void tick(Canvas& canvas, Point centre, double angle_deg, const TickStyle& style) {
+    const Point inner = on_dial(centre, style.inner_radius, angle_deg);
+    const Point outer = on_dial(centre, style.outer_radius, angle_deg);
     Scope scope(canvas);
     cairo_set_line_cap(scope.cr(), CAIRO_LINE_CAP_BUTT);
-    line(scope.cr(), on_dial(centre, style.inner_radius, angle_deg), on_dial(centre, style.outer_radius, angle_deg),
-         style.width, style.colour);
+    line(scope.cr(), inner, outer, style.width, style.colour);
+    record_mark(canvas, "tick", {stroke_piece(inner, outer, style.width)});
 }
 
 void ticks(Canvas& canvas, Point centre, double from_deg, double to_deg, int count, const TickStyle& style) {
@@ -190,6 +197,40 @@ void range_arc(Canvas& canvas, Point centre, double radius, double from_deg, dou
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_stroke(cr);
+    record_mark(canvas, "range arc", arc_pieces(centre, radius, from_deg, to_deg, width));
+}
+
+void mark_line(Canvas& canvas, Point a, Point b, double width, Rgb colour, std::string_view kind) {
+    Scope scope(canvas);
+    cairo_set_line_cap(scope.cr(), CAIRO_LINE_CAP_BUTT);
+    line(scope.cr(), a, b, width, colour);
+    record_mark(canvas, kind, {stroke_piece(a, b, width)});
+}
+
+void arc_arrow(Canvas& canvas, Point centre, double radius, double from_deg, double to_deg, double width,
+               double head, Rgb colour) {
+    Scope scope(canvas);
+    cairo_t* cr = scope.cr();
+    set_colour(cr, colour);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    // The shaft stops where the head begins; the head's point lies on the arc.
+    const double head_deg = head / radius * 180.0 / pi;
+    const double shaft_to = to_deg - head_deg;
+    cairo_new_path(cr);
+    cairo_arc(cr, centre.x, centre.y, radius, cairo_angle(from_deg), cairo_angle(shaft_to));
+    cairo_stroke(cr);
+    const Point tip = on_dial(centre, radius, to_deg);
+    const Point outer = on_dial(centre, radius + head * 0.45, shaft_to);
+    const Point inner = on_dial(centre, radius - head * 0.45, shaft_to);
+    cairo_move_to(cr, tip.x, tip.y);
+    cairo_line_to(cr, outer.x, outer.y);
+    cairo_line_to(cr, inner.x, inner.y);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    std::vector<Polygon> pieces = arc_pieces(centre, radius, from_deg, shaft_to, width);
+    pieces.push_back({tip, outer, inner});
+    record_mark(canvas, "arrow", std::move(pieces));
 }
 
 // ---- Needles and pointers -----------------------------------------------------
@@ -256,6 +297,12 @@ void chevron(Canvas& canvas, Point apex, double depth, double half_height, doubl
     cairo_close_path(cr);
     set_colour(cr, colour);
     cairo_fill(cr);
+    const Point inner_apex{apex.x + thickness * depth / half_height, apex.y};
+    record_mark(canvas, "chevron",
+                {{apex, {apex.x + depth, apex.y - half_height}, {apex.x + depth, apex.y - half_height + thickness},
+                  inner_apex},
+                 {apex, inner_apex, {apex.x + depth, apex.y + half_height - thickness},
+                  {apex.x + depth, apex.y + half_height}}});
 }
 
 // ---- Switches, knobs, buttons --------------------------------------------------
@@ -445,9 +492,8 @@ void drum_strip(Canvas& canvas, const Travel& travel, const Font& font, Rgb colo
 
 void strip_mark(Canvas& canvas, const Travel& travel, Axis axis, double value, double from, double to, double width,
                 Rgb colour) {
-    Scope scope(canvas);
-    cairo_set_line_cap(scope.cr(), CAIRO_LINE_CAP_BUTT);
-    line(scope.cr(), strip_point(travel, axis, value, from), strip_point(travel, axis, value, to), width, colour);
+    mark_line(canvas, strip_point(travel, axis, value, from), strip_point(travel, axis, value, to), width, colour,
+              "strip mark");
 }
 
 void strip_label(Canvas& canvas, const Travel& travel, Axis axis, double value, double across, const Font& font,

@@ -18,7 +18,9 @@ namespace art {
 // ---- Faces, bezels, panels ------------------------------------------------------
 
 // A round matte-black face; with bezel_width > 0, a bezel ring around it
-// (the ring's outer radius is radius + bezel_width).
+// (the ring's outer radius is radius + bezel_width). Faces and rings are
+// recorded as parts the bitmap's edge must not cut, and rings as marks that
+// lettering keeps clear of.
 void dial_face(Canvas& canvas, const Theme& theme, Point centre, double radius, double bezel_width = 0);
 
 // A bezel ring; with screws > 0, that many screws on the ring, evenly from
@@ -52,12 +54,24 @@ void tick(Canvas& canvas, Point centre, double angle_deg, const TickStyle& style
 // `count` ticks evenly from from_deg to to_deg clockwise, both ends included.
 void ticks(Canvas& canvas, Point centre, double from_deg, double to_deg, int count, const TickStyle& style);
 
+// Ticks, range arcs, strip marks, lines, arrows and chevrons are recorded
+// as marks (record.h): lettering must keep clear of them.
+
 // A tick in the direction from `pivot` to `target`: marks laid at the points
 // of a needle's table.
 void tick_toward(Canvas& canvas, Point pivot, Point target, const TickStyle& style);
 
 // A coloured range arc, clockwise from from_deg to to_deg, centred on `radius`.
 void range_arc(Canvas& canvas, Point centre, double radius, double from_deg, double to_deg, double width, Rgb colour);
+
+// A straight mark from a to b with butt ends: an index, a tape's tick, a
+// scale line drawn off a dial.
+void mark_line(Canvas& canvas, Point a, Point b, double width, Rgb colour, std::string_view kind = "mark");
+
+// An arc arrow clockwise from from_deg to to_deg round `centre`, its
+// head `head` pixels long with its point at to_deg: which way a knob turns.
+void arc_arrow(Canvas& canvas, Point centre, double radius, double from_deg, double to_deg, double width, double head,
+               Rgb colour);
 
 // ---- Needles and pointers -----------------------------------------------------
 

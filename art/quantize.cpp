@@ -1,6 +1,7 @@
 #include "quantize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -16,7 +17,7 @@ std::uint32_t pack(Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g}
 
 struct Colour {
     Rgb rgb;
-    std::uint32_t count;  // pixels of this colour
+    std::uint32_t count;  // pixels of this colour, lettering weighing more
 };
 
 int channel(Rgb c, int k) { return k == 0 ? c.r : k == 1 ? c.g : c.b; }
@@ -26,22 +27,36 @@ int distance2(Rgb a, Rgb b) {
     return dr * dr + dg * dg + db * db;
 }
 
-// Every colour but black, with its pixel count, in a fixed order.
-std::vector<Colour> histogram(const Image& image) {
-    std::vector<std::uint32_t> keys;
+// Every colour but black, with its weight, in a fixed order: a pixel weighs
+// 1, or lettering_weight where `lettering` marks it.
+std::vector<Colour> histogram(const Image& image, const std::vector<bool>& lettering) {
+    std::vector<std::uint64_t> keys;  // colour, then whether lettering
     keys.reserve(image.pixels.size());
-    for (Rgb c : image.pixels)
-        if (c != exact_black) keys.push_back(pack(c));
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        if (image.pixels[i] != exact_black) keys.push_back(std::uint64_t{pack(image.pixels[i])} << 1 | lettering[i]);
     std::sort(keys.begin(), keys.end());
     std::vector<Colour> colours;
     for (std::size_t i = 0; i < keys.size();) {
-        std::size_t j = i;
-        while (j < keys.size() && keys[j] == keys[i]) ++j;
-        const std::uint32_t k = keys[i];
-        colours.push_back({{std::uint8_t(k >> 16), std::uint8_t(k >> 8), std::uint8_t(k)}, std::uint32_t(j - i)});
-        i = j;
+        const std::uint32_t k = static_cast<std::uint32_t>(keys[i] >> 1);
+        std::uint32_t weight = 0;
+        for (; i < keys.size() && keys[i] >> 1 == k; ++i) weight += keys[i] & 1 ? lettering_weight : 1;
+        colours.push_back({{std::uint8_t(k >> 16), std::uint8_t(k >> 8), std::uint8_t(k)}, weight});
     }
     return colours;
+}
+
+// The pixels in the boxes, and a pixel round each, where edges fade out.
+std::vector<bool> lettering_mask(const Image& image, const std::vector<Rect>& boxes) {
+    std::vector<bool> mask(image.pixels.size(), false);
+    for (const Rect& box : boxes) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
+        const int x1 = std::min(image.width, static_cast<int>(std::ceil(box.right())) + 1);
+        const int y1 = std::min(image.height, static_cast<int>(std::ceil(box.bottom())) + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) mask[static_cast<std::size_t>(y) * image.width + x] = true;
+    }
+    return mask;
 }
 
 // Weighted mean and spread of a group of colours.
@@ -175,8 +190,8 @@ void refine(std::vector<Rgb>& palette, const std::vector<Colour>& colours, bool 
 
 }  // namespace
 
-IndexedImage quantize(const Image& image) {
-    const std::vector<Colour> by_colour = histogram(image);
+IndexedImage quantize(const Image& image, const std::vector<Rect>& lettering) {
+    const std::vector<Colour> by_colour = histogram(image, lettering_mask(image, lettering));
     std::vector<Colour> colours = by_colour;  // median cut reorders it
 
     std::vector<Rgb> opaque;  // the palette after entry 0

@@ -11,8 +11,9 @@ namespace bench {
 
 const char help_text[] =
     "usage: bench [options] MODULE...\n"
+    "       bench --panel FILE [--scenario FILE] [options]\n"
     "       bench inspect [--bitmaps DIR] MODULE\n"
-    "       bench window [options] MODULE...\n"
+    "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"
     "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
     "and prints every element (number in drawing order, position, hidden or not,\n"
     "value or text, a needle's drawn angle), the key events sent and anything the\n"
@@ -35,14 +36,24 @@ const char help_text[] =
     "                      (default 1)\n"
     "  --sheet FILE        every module, day (\"Light\" as --light sets it, else 0) and\n"
     "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"
+    "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"
+    "                      module it lists, at its place; --png draws the whole panel.\n"
+    "                      Each frame of a panel run is one update of simulated time\n"
+    "                      (30 a second): the aircraft's gear, valves and clock move\n"
+    "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"
+    "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"
+    "                      instead of --click and --frames\n"
+    "  --animation FILE    write the scenario's run as an animated WebP (--scale sizes it)\n"
+    "  --fps N             animation frames a second, 1 to 30 (default 10)\n"
     "  --help              this text\n"
     "inspect prints a module's records without running it: the gauge header, every\n"
     "element in drawing order, the mouse list and the bitmaps.\n"
-    "window opens the modules side by side in a window, to work by hand: clicks go\n"
-    "to the gauges, keys drive the aircraft (H lists them), rebuilt modules are\n"
-    "reloaded. It takes --set, --failure, --light, --night (start at night),\n"
-    "--scale (the zoom to open at; default: the whole panel on the display),\n"
-    "--order, --without and --bitmaps.\n";
+    "window opens the panel (or the modules side by side) in a window, to work by\n"
+    "hand: clicks go to the gauges, keys drive the aircraft (H lists them), P plays\n"
+    "the scenario, rebuilt modules are reloaded. It takes --panel, --modules,\n"
+    "--scenario, --set, --failure, --light, --night (start at night), --scale (the\n"
+    "zoom to open at; default: the whole panel on the display), --order, --without\n"
+    "and --bitmaps.\n";
 
 namespace {
 
@@ -136,7 +147,7 @@ private:
     // What a window has no use for: it runs until closed, clicks with the
     // mouse and draws on the screen.
     static bool window_refuses(const std::string& arg) {
-        for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet"})
+        for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet", "--animation", "--fps"})
             if (arg == option) return true;
         return false;
     }
@@ -220,6 +231,21 @@ private:
             if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
             options_.scale = *scale;
             if (options_.command == Options::Command::window) options_.zoom = *scale;
+        } else if (arg == "--panel" || arg == "--modules" || arg == "--scenario" || arg == "--animation") {
+            once(arg);
+            std::string& field = arg == "--panel"      ? options_.panel
+                                 : arg == "--modules"  ? options_.modules_dir
+                                 : arg == "--scenario" ? options_.scenario
+                                                       : options_.animation;
+            field = value(arg, i);
+            if (field.empty()) refuse(arg + ": an empty name");
+        } else if (arg == "--fps") {
+            once(arg);
+            const std::string text = value(arg, i);
+            std::optional<int> fps = read_int(text);
+            if (!fps) refuse("--fps: " + quoted(text) + " is not a whole number");
+            if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
+            options_.fps = *fps;
         } else if (arg == "--sheet") {
             once(arg);
             options_.sheet = value(arg, i);
@@ -233,7 +259,45 @@ private:
         if (names.count(name) == 0) refuse(option + ": no module " + quoted(name) + " among the modules given");
     }
 
+    // A panel run takes its modules, their order and their names from the
+    // layout, read when the run starts.
+    void check_panel(bool draws_pictures, bool window) {
+        const bool panel = !options_.panel.empty();
+        auto needs = [&](const char* option, bool needed, const char* what) {
+            if (given_.count(option) != 0 && !needed) refuse(std::string(option) + " " + what);
+        };
+        needs("--modules", panel, "is the folder --panel loads from, and no --panel is given");
+        needs("--scenario", panel, "plays on a panel, and no --panel is given");
+        needs("--animation", !options_.scenario.empty(), "records a scenario, and no --scenario is given");
+        needs("--fps", !options_.animation.empty(), "paces --animation, and no --animation is given");
+        if (!panel) return;
+        if (!options_.modules.empty())
+            refuse("--panel lists the modules; " + quoted(options_.modules.front()) + " is one module too many");
+        if (given_.count("--order") != 0) refuse("--order: the layout gives the load order");
+        if (!options_.scenario.empty()) {
+            if (!options_.clicks.empty()) refuse("--click: the scenario makes the clicks");
+            if (given_.count("--frames") != 0) refuse("--frames: the scenario sets the length of the run");
+        }
+        if (!draws_pictures && !options_.animation.empty()) refuse("--animation: this build of the bench draws no pictures");
+        if (!window && given_.count("--scale") != 0 && options_.png.empty() && options_.sheet.empty() &&
+            options_.animation.empty())
+            refuse("--scale sizes --png, --sheet and --animation, and none is given");
+        if (!options_.gauge.empty() && options_.png.empty()) refuse("--gauge names the module --png draws, and no --png is given");
+    }
+
     void check(bool draws_pictures) {
+        const bool window = options_.command == Options::Command::window;
+        if (window && !draws_pictures) refuse("window: this build of the bench draws no pictures");
+        check_panel(draws_pictures, window);
+        if (!options_.panel.empty()) {
+            if (window) return;
+            if (!draws_pictures && (!options_.png.empty() || !options_.sheet.empty() || options_.night))
+                refuse(std::string(!options_.png.empty() ? "--png" : !options_.sheet.empty() ? "--sheet" : "--night") +
+                       ": this build of the bench draws no pictures");
+            if (options_.night && options_.png.empty() && options_.animation.empty())
+                refuse("--night draws --png or --animation under the night ambient, and neither is given");
+            return;
+        }
         if (options_.modules.empty()) refuse("no module given");
         if (options_.command == Options::Command::inspect && options_.modules.size() != 1)
             refuse("inspect takes one module, not " + std::to_string(options_.modules.size()));
@@ -248,10 +312,7 @@ private:
             if (!ordered.insert(name).second) refuse("--order: " + name + " listed twice");
         }
 
-        if (options_.command == Options::Command::window) {
-            if (!draws_pictures) refuse("window: this build of the bench draws no pictures");
-            return;
-        }
+        if (window) return;
         const bool png = !options_.png.empty(), sheet = !options_.sheet.empty();
         if (!draws_pictures && (png || sheet || options_.night))
             refuse(std::string(png ? "--png" : sheet ? "--sheet" : "--night") + ": this build of the bench draws no pictures");

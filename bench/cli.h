@@ -59,6 +59,14 @@ struct Options {
     // bench window: the zoom it opens at (--scale); none: the largest up to
     // 1 that shows the whole panel on the display.
     std::optional<double> zoom;
+    // The whole panel: a layout whose modules come from modules_dir
+    // (empty: the built modules folder), a scenario played on it, and the
+    // animation of the run at `fps` frames a second.
+    std::string panel;
+    std::string modules_dir;
+    std::string scenario;
+    std::string animation;
+    int fps = 10;
 };
 
 // `args` without the program name. `draws_pictures` is false in a build of

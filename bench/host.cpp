@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "aircraft.h"
 #include "host_services.h"
 #include "library.h"
 #include "needle.h"
@@ -175,7 +176,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), service_table_(S
     previous_active_ = g_active;
     g_active = this;
     register_outside();
-    if (options_.answer_events) answer_like_the_simulator(*this);
+    if (options_.answer_events) aircraft_ = std::make_unique<Aircraft>(*this);
 }
 
 Host::~Host() {
@@ -566,20 +567,21 @@ ClickResult Host::click(Module& m, int x, int y) {
         call_into(m, [&] { result.function_result = rect->function(0, 0); });
     } else {
         result.event_id = rect->event_id;
-        key_events_.push_back({rect->event_id, 0, m.name, true});
-        if (auto answer = answers_.find(rect->event_id); answer != answers_.end()) answer->second(*this, 0);
+        dispatch({rect->event_id, 0, m.name, true});
     }
     return result;
 }
 
-void Host::send_key_event(u32 id, u32 value, const std::string& from) {
-    key_events_.push_back({id, value, from, false});
-    if (auto found = answers_.find(id); found != answers_.end()) found->second(*this, value);
-}
+void Host::send_key_event(u32 id, u32 value, const std::string& from) { dispatch({id, value, from, false}); }
 
-void Host::svc_send_key_event(u32 id, u32 value) {
-    key_events_.push_back({id, value, current_->name, false});
-    if (auto found = answers_.find(id); found != answers_.end()) found->second(*this, value);
+void Host::svc_send_key_event(u32 id, u32 value) { dispatch({id, value, current_->name, false}); }
+
+void Host::dispatch(const KeyEvent& event) {
+    key_events_.push_back(event);
+    if (auto found = answers_.find(event.id); found != answers_.end())
+        found->second(*this, event.value);
+    else if (unanswered_)
+        unanswered_(event);
 }
 
 void Host::svc_register_named(void* storage, u32 type, const char* name) {

@@ -96,8 +96,9 @@ struct OutsideVariables {
 
 struct HostOptions {
     OutsideVariables outside;
-    // Answer a few key events the way the simulator would, so that the panel
-    // can be operated (the gear lever moves token 0x14B, for instance).
+    // Answer the key events the way the simulator would, so that the panel
+    // can be operated (the gear lever moves token 0x14B, for instance): the
+    // host then has an Aircraft (aircraft.h).
     bool answer_events = true;
     // Where native modules find their bitmaps: <dir>/<module name>/<id>.bmp.
     // Empty: <module dir>/../bitmaps.
@@ -105,6 +106,7 @@ struct HostOptions {
 };
 
 class Library;
+class Aircraft;
 
 // One loaded module and everything the host knows of it.
 struct Module {
@@ -224,7 +226,16 @@ public:
     void clear_key_events() { key_events_.clear(); }
     using EventAnswer = std::function<void(Host&, u32 value)>;
     void answer(u32 event_id, EventAnswer answer) { answers_[event_id] = std::move(answer); }
+    // A key event from outside the modules (a front end's keyboard, a
+    // test), logged and answered like one a module sends.
+    void dispatch(const KeyEvent& event);
+    // Hears every key event that no answer takes.
+    using UnansweredEvent = std::function<void(const KeyEvent&)>;
+    void on_unanswered(UnansweredEvent listener) { unanswered_ = std::move(listener); }
     const MouseRegistration* mouse(const Module& m) const;
+    // The aircraft that answers the key events (HostOptions::answer_events),
+    // or nullptr.
+    Aircraft* aircraft() { return aircraft_.get(); }
 
     // ---- Elements ----
     ElementState* state(const ElementHeader* element);
@@ -295,6 +306,7 @@ private:
     std::vector<MouseRegistration> mouse_;
     std::vector<KeyEvent> key_events_;
     std::map<u32, EventAnswer> answers_;
+    UnansweredEvent unanswered_;
     std::set<u32> failures_;
     std::vector<std::string> problems_;
     std::vector<void*> service_table_;
@@ -304,10 +316,8 @@ private:
     u32 fd_alt_hold_ = 0;
     double fd_pitch_command_ = 0.0;
     Host* previous_active_ = nullptr;
+    std::unique_ptr<Aircraft> aircraft_;  // last: it answers through the members above
 };
-
-// Installs the bench's answers to the key events the simulator acts on.
-void answer_like_the_simulator(Host& host);
 
 // Walks an element tree in drawing order: the element, then its children.
 void for_each_element(ElementHeader* root, const std::function<void(ElementHeader*)>& visit);

@@ -9,9 +9,11 @@
 // status: 2 for a wrong command line, 1 for a module or file that fails.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "aircraft.h"
 #include "cli.h"
 #include "inspect.h"
 #include "print.h"
@@ -34,6 +36,8 @@ constexpr bool draws_pictures = false;
 int run_command(const Options& options) {
     if (options.command == Options::Command::help) {
         std::fputs(help_text, stdout);
+        std::fputs("flight values a scenario sets by name (tokens are set as 0x..):\n", stdout);
+        for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
     }
 #if ZANTH_BENCH_RENDER
@@ -44,10 +48,22 @@ int run_command(const Options& options) {
         std::fputs(inspect(session.host().load(options.modules.front())).c_str(), stdout);
         return 0;
     }
+#if ZANTH_BENCH_RENDER
+    std::unique_ptr<AnimationRecorder> animation;
+    if (!options.animation.empty()) animation = std::make_unique<AnimationRecorder>(session);
+    session.run(animation ? animation->hook() : Session::FrameHook());
+#else
     session.run();
+#endif
     std::fputs(frame_report(session).c_str(), stdout);
 #if ZANTH_BENCH_RENDER
-    for (const std::string& problem : draw_pictures(session)) std::printf("problem: %s\n", problem.c_str());
+    std::vector<std::string> problems = draw_pictures(session);
+    if (animation) {
+        animation->finish();
+        std::printf("animation %s: %ld frames\n", options.animation.c_str(), animation->frames());
+        problems.insert(problems.begin(), animation->problems().begin(), animation->problems().end());
+    }
+    for (const std::string& problem : problems) std::printf("problem: %s\n", problem.c_str());
 #endif
     return 0;
 }

@@ -1,7 +1,12 @@
 #include "print.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+
+#include "aircraft.h"
 
 namespace bench {
 
@@ -54,6 +59,45 @@ void print_module(std::string& out, Host& host, Module& m) {
     });
 }
 
+// Each distinct event once, in the order first sent, with how often when
+// more than once: a panel sends some events on every update.
+void print_events(std::string& out, Host& host) {
+    struct Seen {
+        const KeyEvent* event;
+        long count;
+    };
+    std::vector<Seen> seen;
+    for (const KeyEvent& e : host.key_events()) {
+        auto same = [&](const Seen& s) { return *s.event == e; };
+        if (auto found = std::find_if(seen.begin(), seen.end(), same); found != seen.end())
+            ++found->count;
+        else
+            seen.push_back({&e, 1});
+    }
+    for (const Seen& s : seen) {
+        const KeyEvent& e = *s.event;
+        put(out, "event 0x%05x value %u from %s%s", static_cast<unsigned>(e.id), static_cast<unsigned>(e.value),
+            e.module.c_str(), e.by_click ? " (area)" : "");
+        if (s.count > 1) put(out, " (%ld times)", s.count);
+        out += "\n";
+    }
+}
+
+// The aircraft after the run: the flight values given, the system values,
+// and the events it left alone, each once.
+void print_aircraft(std::string& out, Session& session, const Aircraft& aircraft) {
+    put(out, "time %g s\n", session.seconds());
+    for (const FlightValue& v : flight_values())
+        if (std::optional<double> value = aircraft.value(v.name)) put(out, "flight %s %g\n", v.name, *value);
+    for (const auto& [name, value] : aircraft.systems()) put(out, "system %s %g\n", name.c_str(), value);
+    for (const LeftAlone& l : aircraft.left_alone()) {
+        std::string modules;
+        for (const std::string& m : l.modules) modules += (modules.empty() ? "" : ", ") + m;
+        put(out, "left alone: event 0x%05x value %u from %s (%ld %s)\n", static_cast<unsigned>(l.id),
+            static_cast<unsigned>(l.value), modules.c_str(), l.count, l.count == 1 ? "time" : "times");
+    }
+}
+
 }  // namespace
 
 std::string frame_report(Session& session) {
@@ -62,9 +106,8 @@ std::string frame_report(Session& session) {
     for (const ClickOutcome& click : session.clicks())
         put(out, "click %s: %s\n", click.click.text.c_str(), click.result.record < 0 ? "no area" : "taken");
     for (Module* m : host.modules()) print_module(out, host, *m);
-    for (const KeyEvent& e : host.key_events())
-        put(out, "event 0x%05x value %u from %s%s\n", static_cast<unsigned>(e.id), static_cast<unsigned>(e.value),
-            e.module.c_str(), e.by_click ? " (area)" : "");
+    print_events(out, host);
+    if (session.panel() && host.aircraft()) print_aircraft(out, session, *host.aircraft());
     for (const std::string& problem : host.problems()) out += "problem: " + problem + "\n";
     return out;
 }

@@ -17,6 +17,7 @@
 
 #include "gauge_frame.h"
 #include "needle.h"
+#include "panel.h"
 
 namespace bench {
 
@@ -391,6 +392,31 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 
     Picture picture;
     Renderer(host, module, options, cr.get(), picture.problems).draw_tree(root);
+    cr.reset();
+    picture.image = image_of(surface.get());
+    return picture;
+}
+
+Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
+    const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+    const int width = std::max(1, static_cast<int>(std::lround(panel.layout().width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(panel.layout().height * scale)));
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    ContextPtr cr(cairo_create(surface.get()));
+    const art::Rgb paint = panel.layout().paint;
+    set_source(cr.get(), options.night ? dimmed(paint) : paint);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+
+    Picture picture;
+    for (PlacedGauge& g : panel.gauges()) {
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), g.x, g.y);
+        cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
+        cairo_clip(cr.get());
+        Renderer(host, *g.module, options, cr.get(), picture.problems).draw_tree(g.module->root());
+        cairo_restore(cr.get());
+    }
     cr.reset();
     picture.image = image_of(surface.get());
     return picture;

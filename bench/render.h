@@ -17,6 +17,10 @@
 #include "host.h"
 
 namespace bench {
+class Panel;
+}
+
+namespace bench {
 
 struct RenderOptions {
     bool night = false;  // the dim night ambient
@@ -39,6 +43,10 @@ struct Picture {
 // Throws std::runtime_error when the gauge's background bitmap is missing:
 // without it the picture has no size.
 Picture render(Host& host, Module& module, const RenderOptions& options = {});
+
+// The whole panel: its paint, and every gauge at its place in drawing
+// order, each clipped to its background. Throws like render().
+Picture render_panel(Host& host, Panel& panel, const RenderOptions& options = {});
 
 // The face a string element's font resolves to through fontconfig, as
 // "<family> <style>", e.g. "Liberation Sans Bold". A name ending in " Bold",

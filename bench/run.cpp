@@ -2,9 +2,13 @@
 
 #include <stdexcept>
 
+#include "aircraft.h"
+
 namespace bench {
 
 Session::Session(const Options& options) : options_(options), host_(options.host) {}
+
+Session::~Session() = default;
 
 void Session::set_light(u32 value) {
     if (const NamedVariable* light = host_.named("Light")) {
@@ -15,9 +19,44 @@ void Session::set_light(u32 value) {
     host_.register_named("Light", &bench_light_);
 }
 
-void Session::run() {
-    for (const std::string& path : options_.modules) host_.load(path);
-    host_.set_order(options_.order);
+bool Session::night() const { return options_.night || (player_ && player_->night()); }
+
+void Session::load() {
+    if (options_.panel.empty()) {
+        for (const std::string& path : options_.modules) host_.load(path);
+        host_.set_order(options_.order);
+        return;
+    }
+    const std::string dir = options_.modules_dir.empty() ? built_modules_dir() : options_.modules_dir;
+    panel_ = std::make_unique<Panel>(host_, read_layout(options_.panel), dir, module_suffix());
+    for (const Click& click : options_.clicks)
+        if (panel_->find(click.module) == nullptr)
+            throw std::runtime_error("--click: no module " + click.module + " on the panel " + options_.panel);
+    if (!options_.gauge.empty() && panel_->find(options_.gauge) == nullptr)
+        throw std::runtime_error("--gauge: no module " + options_.gauge + " on the panel " + options_.panel);
+    if (!options_.scenario.empty()) {
+        scenario_ = read_scenario(options_.scenario);
+        player_ = std::make_unique<ScenarioPlayer>(*scenario_, host_, *panel_, [this](u32 v) { set_light(v); });
+    }
+}
+
+// In a panel run, simulated time passes up to the frame's time; then what
+// happens at that time (a scenario's keyframes), the flight values it set
+// written into their tokens, and the frame.
+void Session::frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame) {
+    Aircraft* aircraft = panel_ ? host_.aircraft() : nullptr;
+    if (aircraft) aircraft->advance(seconds - seconds_);
+    seconds_ = seconds;
+    if (at_time) {
+        at_time();
+        if (aircraft) aircraft->advance(0);
+    }
+    host_.frame();
+    if (after_frame) after_frame(seconds_);
+}
+
+void Session::run(const FrameHook& after_frame) {
+    load();
     for (const SetValue& set : options_.sets) host_.set(set.token, set.value);
     for (u32 key : options_.failures) host_.failures().insert(key);
     host_.install_all();
@@ -25,13 +64,22 @@ void Session::run() {
     // and before the readers bind it.
     if (options_.light || !options_.sheet.empty()) set_light(options_.light.value_or(0));
     host_.initialize_all();
-    host_.frame();
+    if (player_) {
+        const long updates = player_->updates(update_rate);
+        for (long k = 0; k < updates; ++k) {
+            const double t = static_cast<double>(k) / update_rate;
+            frame(t, [&] { player_->apply(t); }, after_frame);
+        }
+        return;
+    }
+    long k = 0;
+    frame(0.0, {}, after_frame);
     for (const Click& click : options_.clicks) {
         Module* module = host_.find(click.module);
         if (module == nullptr) throw std::runtime_error("--click: no module " + click.module + " loaded");
         clicks_.push_back({click, host_.click(*module, click.x, click.y)});
     }
-    host_.frames(options_.frames);
+    for (int i = 0; i < options_.frames; ++i) frame(static_cast<double>(++k) / update_rate, {}, after_frame);
 }
 
 }  // namespace bench

@@ -1,15 +1,24 @@
-// One run of the bench, as the options say: load the modules, install and
-// initialize them, one frame, the clicks, then the frames. The front ends
-// (the command line; later a panel layout, a window, a page) build their
-// Options and share this path.
+// One run of the bench, as the options say: load the modules (given by path,
+// or listed by a panel layout), install and initialize them, then either one
+// frame, the clicks and the frames, or a scenario played to its end. The
+// front ends (the command line; later a window, a page) build their Options
+// and share this path.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli.h"
 #include "host.h"
+#include "panel.h"
+#include "scenario.h"
 
 namespace bench {
+
+// Updates a second of simulated time in a panel run.
+inline constexpr int update_rate = 30;
 
 struct ClickOutcome {
     Click click;
@@ -21,10 +30,15 @@ public:
     // Makes the host; nothing is loaded yet. The options must outlive the
     // session.
     explicit Session(const Options& options);
+    ~Session();
+
+    // Called after every frame of the run with its simulated time.
+    using FrameHook = std::function<void(double seconds)>;
 
     // Loads the modules and runs them through the lifecycle up to the last
-    // frame. Throws std::runtime_error when a module cannot be loaded.
-    void run();
+    // frame. Throws std::runtime_error when a module cannot be loaded, and
+    // FileError for a layout or scenario that cannot be used.
+    void run(const FrameHook& after_frame = {});
 
     // "Light" as the bench plays it: the compass's storage when a module
     // registered the name at install, otherwise storage of the bench's own,
@@ -34,13 +48,26 @@ public:
     Host& host() { return host_; }
     const Options& options() const { return options_; }
     const std::vector<ClickOutcome>& clicks() const { return clicks_; }
+    // The panel of a --panel run, else nullptr.
+    Panel* panel() { return panel_.get(); }
+    // The ambient to draw: the scenario's, or --night.
+    bool night() const;
+    // Simulated seconds since the first frame of a panel run.
+    double seconds() const { return seconds_; }
 
 private:
+    void load();
+    void frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame);
+
     const Options& options_;
     // Outlives the host, whose modules may hold a pointer to it.
     u32 bench_light_ = 0;
     Host host_;
+    std::unique_ptr<Panel> panel_;
+    std::optional<Scenario> scenario_;
+    std::unique_ptr<ScenarioPlayer> player_;
     std::vector<ClickOutcome> clicks_;
+    double seconds_ = 0.0;
 };
 
 }  // namespace bench

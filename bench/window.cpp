@@ -239,9 +239,12 @@ void Window::resized() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
     view_.resize(w, h);
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view_.width(),
+    // The frame is opaque: copied as it is, never blended, so that the
+    // window shows the renderer's colours exactly.
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view_.width(),
                                      view_.height()));
     if (!texture_) sdl_failed("cannot make the window's picture");
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
     frame_dirty_ = true;
 }
 
@@ -266,7 +269,7 @@ void Window::run() {
         last = now;
         behind += elapsed;
         update_due(behind);
-        behind = std::fmod(behind, 1.0 / window_update_rate);
+        behind = std::fmod(behind, 1.0 / update_rate);
         // Rebuilt modules are looked for four times a second.
         since_look += elapsed;
         if (since_look >= 0.25) {
@@ -289,12 +292,14 @@ void Window::run() {
 // The updates due at the fixed rate; a window that fell behind by more
 // than a few drops them rather than racing to catch up.
 void Window::update_due(double behind) {
-    const double dt = 1.0 / window_update_rate;
+    const double dt = 1.0 / update_rate;
     int due = static_cast<int>(behind / dt);
     if (due > 4) due = 1;
     for (int i = 0; i < due; ++i) {
         if (flight_.paused()) break;
+        const bool playing = flight_.playing();
         flight_.update();
+        if (playing && !flight_.playing()) message("scenario ended");
         panel_dirty_ = true;
         frame_dirty_ = true;
     }
@@ -307,6 +312,11 @@ void Window::update_due(double behind) {
 void Window::report_problems() {
     const std::vector<std::string>& problems = flight_.host().problems();
     for (; problems_seen_ < problems.size(); ++problems_seen_) message("problem: " + problems[problems_seen_]);
+    for (const LeftAlone& event : flight_.newly_left_alone()) {
+        std::string from;
+        for (const std::string& m : event.modules) from += (from.empty() ? "" : ", ") + m;
+        say("left alone by the aircraft: event " + hex(event.id) + " value " + std::to_string(event.value) + " from " + from);
+    }
     // The logs the command line prints are not kept for a window that runs
     // for hours.
     flight_.host().clear_key_events();
@@ -461,8 +471,9 @@ std::vector<std::string> Window::status_left() {
         }
 
     std::string run = fixed("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
-    if (flight_.playing()) run += "  scenario playing";
-    if (Controls* c = flight_.controls()) {
+    if (flight_.playing())
+        run += "  scenario " + fixed("%.1f", flight_.scenario_seconds()) + " of " + fixed("%.0f s", flight_.scenario_end());
+    if (const Aircraft* c = flight_.aircraft()) {
         auto shown = [&](const char* name, const char* label, const char* format, double scale = 1) {
             if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + fixed(format, *v * scale);
         };

@@ -1,9 +1,13 @@
 #include "window_flight.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <stdexcept>
 
+#include "layout.h"
 #include "library.h"
+#include "panel.h"
 #include "render.h"
 
 namespace bench {
@@ -31,23 +35,50 @@ Shelves shelve(const std::vector<std::pair<Module*, std::pair<int, int>>>& sized
     return shelves;
 }
 
-Flight::Flight(const Options& options, ModuleFiles& files) : options_(options), run_options_(options), files_(files) {
+Flight::Flight(const Options& options, ModuleFiles& files) : run_options_(options), files_(files) {
+    copy_modules();
     // The run starts as a command-line run does, with no frames after the
-    // first and no clicks: the window makes those.
+    // first, no clicks and no scenario: the window makes those.
     run_options_.frames = 0;
     run_options_.clicks.clear();
-    run_options_.modules.clear();
-    for (const std::string& path : options.modules)
-        run_options_.modules.push_back(files_.first_copy(module_name_of(path), path));
+    run_options_.scenario.clear();
+    if (!options.scenario.empty()) scenario_ = read_scenario(options.scenario);
     session_ = std::make_unique<Session>(run_options_);
     session_->run();
+    // The scenario's clicks are checked against the panel now, not when it plays.
+    if (scenario_) ScenarioPlayer(*scenario_, host(), *panel(), [](u32) {});
     place();
-    title_ = "bench window: " + std::to_string(gauges_.size()) + (gauges_.size() == 1 ? " module" : " modules");
 }
 
 Flight::~Flight() = default;
 
+// The run loads private copies: of the modules given, or of every module
+// the layout lists, from its modules folder.
+void Flight::copy_modules() {
+    if (run_options_.panel.empty()) {
+        for (std::string& path : run_options_.modules) path = files_.first_copy(module_name_of(path), path);
+        return;
+    }
+    const Layout layout = read_layout(run_options_.panel);
+    const std::string dir = run_options_.modules_dir.empty() ? built_modules_dir() : run_options_.modules_dir;
+    for (const GaugePlace& place : layout.gauges) {
+        const std::string path = dir + "/" + place.module + module_suffix();
+        if (!std::ifstream(path))
+            throw FileError(place.where + ": module \"" + place.module + "\": no file " + path +
+                            "; expected a module built into " + dir);
+        files_.first_copy(place.module, path);
+    }
+    run_options_.modules_dir = files_.copies_of(dir);
+}
+
 void Flight::place() {
+    if (Panel* p = panel()) {
+        for (const PlacedGauge& g : p->gauges()) gauges_.push_back({g.module, g.x, g.y, g.width, g.height});
+        width_ = p->layout().width;
+        height_ = p->layout().height;
+        title_ = "bench window: " + p->layout().name;
+        return;
+    }
     std::vector<std::pair<Module*, std::pair<int, int>>> sized;
     for (Module* m : host().modules()) {
         const art::DecodedBitmap* background = m->bitmap(static_cast<u32>(m->root()->bitmap_id));
@@ -58,6 +89,7 @@ void Flight::place() {
     gauges_ = std::move(shelves.gauges);
     width_ = shelves.width;
     height_ = shelves.height;
+    title_ = "bench window: " + std::to_string(gauges_.size()) + (gauges_.size() == 1 ? " module" : " modules");
 }
 
 const WindowGauge* Flight::at(int x, int y) const {
@@ -68,7 +100,14 @@ const WindowGauge* Flight::at(int x, int y) const {
 
 art::Image Flight::picture(bool night) {
     const RenderOptions look{.night = night, .scale = 1.0};
-    art::Image panel(width_, height_, night ? art::Rgb{20, 23, 32} : paint_);
+    if (Panel* p = panel()) return render_panel(host(), *p, look).image;
+    // Side by side: each gauge's picture at its place, on the panel paint
+    // that the renderer shows behind a gauge.
+    const art::Rgb paint = night ? art::Rgb{static_cast<std::uint8_t>(std::lround(behind_the_gauge.r * night_red)),
+                                            static_cast<std::uint8_t>(std::lround(behind_the_gauge.g * night_green)),
+                                            static_cast<std::uint8_t>(std::lround(behind_the_gauge.b * night_blue))}
+                                 : behind_the_gauge;
+    art::Image panel(width_, height_, paint);
     for (const WindowGauge& g : gauges_) {
         const Picture picture = render(host(), *g.module, look);
         for (int y = 0; y < std::min(g.height, picture.image.height); ++y)
@@ -78,20 +117,21 @@ art::Image Flight::picture(bool night) {
 }
 
 void Flight::update() {
-    if (paused_) return;
-    step();
+    if (!paused_) step();
 }
 
 void Flight::step() {
-    const double dt = 1.0 / window_update_rate;
-    if (scenario_) {
-        const double t = seconds_ - scenario_start_;
-        scenario_->apply(t);
-        if (t >= scenario_->end()) scenario_.reset();
-    }
-    if (controls_) controls_->advance(dt);
-    host().frame();
+    const double dt = 1.0 / update_rate;
+    Aircraft* plane = aircraft();
+    if (plane) plane->advance(dt);
     seconds_ += dt;
+    if (player_) {
+        player_->apply(scenario_time_);
+        if (plane) plane->advance(0);
+        if (scenario_time_ >= scenario_->end) player_.reset();
+        scenario_time_ += dt;
+    }
+    host().frame();
 }
 
 std::optional<ClickResult> Flight::click(int x, int y) {
@@ -108,14 +148,22 @@ bool Flight::toggle_failure(u32 key) {
 }
 
 void Flight::play() {
-    if (!make_scenario_) return;
-    scenario_ = make_scenario_();
-    scenario_start_ = seconds_;
+    if (!scenario_) return;
+    player_ = std::make_unique<ScenarioPlayer>(*scenario_, host(), *panel(), [this](u32 v) { set_light(v); });
+    scenario_time_ = 0.0;
 }
 
 std::optional<bool> Flight::scenario_night() const {
-    if (!scenario_) return std::nullopt;
-    return scenario_->night();
+    if (!player_) return std::nullopt;
+    return player_->night();
+}
+
+std::vector<LeftAlone> Flight::newly_left_alone() {
+    std::vector<LeftAlone> news;
+    if (const Aircraft* plane = aircraft())
+        for (; left_alone_seen_ < plane->left_alone().size(); ++left_alone_seen_)
+            news.push_back(plane->left_alone()[left_alone_seen_]);
+    return news;
 }
 
 std::vector<std::string> Flight::reload_rebuilt() {

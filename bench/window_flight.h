@@ -14,16 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "aircraft.h"
 #include "bmp.h"
 #include "cli.h"
 #include "host.h"
 #include "run.h"
+#include "scenario.h"
 #include "window_reload.h"
 
 namespace bench {
-
-// Updates a second of simulated time.
-inline constexpr int window_update_rate = 30;
 
 // A gauge at its place on the panel picture.
 struct WindowGauge {
@@ -32,27 +31,6 @@ struct WindowGauge {
     int width = 0, height = 0;  // its background's size
 
     bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
-
-// The aircraft model as the keyboard drives it: flight values in plain
-// units, by name ("airspeed" in knots, "throttle1" from -1 to 1, ...).
-class Controls {
-public:
-    virtual ~Controls() = default;
-    virtual std::optional<double> value(std::string_view name) const = 0;
-    virtual bool set(std::string_view name, double value) = 0;
-    // Simulated time passes; advance(0) writes the values given alone.
-    virtual void advance(double seconds) = 0;
-};
-
-// A scenario being played: its keyframes applied at rising times from 0.
-class ScenarioRun {
-public:
-    virtual ~ScenarioRun() = default;
-    virtual void apply(double seconds) = 0;
-    virtual double end() const = 0;
-    // The ambient its keyframes asked for so far.
-    virtual bool night() const = 0;
 };
 
 // Gauges side by side, in rows no wider than the contact sheet's, for the
@@ -67,8 +45,9 @@ class Flight {
 public:
     // Copies the modules of `options` (given by path, or listed by the
     // panel layout) into `files`, runs them from the copies as a
-    // command-line run starts them, and places them. Throws
-    // std::runtime_error (FileError for a layout) when that fails.
+    // command-line run starts them, and places them: at their places on
+    // the layout, or side by side. Throws std::runtime_error (FileError for
+    // a layout or a scenario) when that fails.
     Flight(const Options& options, ModuleFiles& files);
     ~Flight();
 
@@ -80,19 +59,22 @@ public:
     // The gauge under a panel point, the one drawn last where gauges overlap.
     const WindowGauge* at(int x, int y) const;
 
-    // The panel picture, by the renderer that draws --png.
+    // The panel picture, by the renderer that draws --png (with --panel,
+    // the whole panel's).
     art::Image picture(bool night);
 
-    // One update of the fixed rate: the scenario's values due, simulated
-    // time (unless paused), then the frame. `step` runs one while paused.
+    // One update at the bench's update rate, as a panel run makes it:
+    // simulated time passes, then what a playing scenario does at that
+    // time, then the frame. Nothing while paused; `step` makes one anyway.
     void update();
     void step();
     void pause(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
     double seconds() const { return seconds_; }
 
-    // The aircraft, or nullptr in a bench without one.
-    Controls* controls() { return controls_.get(); }
+    // The aircraft the keys drive, or nullptr when the host answers no
+    // key event.
+    Aircraft* aircraft() { return host().aircraft(); }
     // A click at a panel point, as --click makes it.
     std::optional<ClickResult> click(int x, int y);
     // "Light" as --light writes it.
@@ -102,34 +84,40 @@ public:
     const std::set<u32>& failures() { return host().failures(); }
 
     // The scenario of --scenario: play from its start, or stop.
-    bool has_scenario() const { return static_cast<bool>(make_scenario_); }
+    bool has_scenario() const { return scenario_.has_value(); }
     void play();
-    void stop() { scenario_.reset(); }
-    bool playing() const { return static_cast<bool>(scenario_); }
+    void stop() { player_.reset(); }
+    bool playing() const { return static_cast<bool>(player_); }
+    // Seconds into the scenario being played.
+    double scenario_seconds() const { return scenario_time_; }
+    double scenario_end() const { return scenario_ ? scenario_->end : 0.0; }
     // The ambient a playing scenario asks for.
     std::optional<bool> scenario_night() const;
 
     // Reloads every module whose file was rebuilt and has settled; one line
     // per module, what happened.
     std::vector<std::string> reload_rebuilt();
+    // Key events the aircraft left alone since the last call, each the
+    // first time it was heard.
+    std::vector<LeftAlone> newly_left_alone();
 
 private:
+    void copy_modules();
     void place();
+    Panel* panel() { return session_->panel(); }
 
-    const Options& options_;
     Options run_options_;
     ModuleFiles& files_;
     std::unique_ptr<Session> session_;
     std::vector<WindowGauge> gauges_;
     int width_ = 0, height_ = 0;
-    art::Rgb paint_{92, 96, 100};
     std::string title_;
-    std::unique_ptr<Controls> controls_;
-    std::function<std::unique_ptr<ScenarioRun>()> make_scenario_;
-    std::unique_ptr<ScenarioRun> scenario_;
-    double scenario_start_ = 0.0;
+    std::optional<Scenario> scenario_;
+    std::unique_ptr<ScenarioPlayer> player_;
+    double scenario_time_ = 0.0;
     double seconds_ = 0.0;
     bool paused_ = false;
+    std::size_t left_alone_seen_ = 0;
 };
 
 }  // namespace bench

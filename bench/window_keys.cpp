@@ -104,7 +104,7 @@ std::vector<std::pair<std::string, std::string>> key_help() {
 }
 
 std::string apply_key(Flight& flight, const KeyRow& row) {
-    Controls* controls = flight.controls();
+    Aircraft* controls = flight.aircraft();
     const bool flies = row.action == A::flight_value || row.action == A::throttles || row.action == A::engines ||
                        row.action == A::flaps;
     if (flies && controls == nullptr) return "this bench has no aircraft model for the keys to drive";

@@ -105,8 +105,8 @@ public:
     void set_panel(const art::Image& picture);
     // Composes the frame at the view's size.
     void compose(const View& view, const Overlays& overlays);
-    // The composed pixels, 32-bit words 0xAARRGGBB (alpha opaque) in rows
-    // of `stride()` bytes.
+    // The composed pixels, 32-bit words 0xFFRRGGBB in rows of `stride()`
+    // bytes.
     const unsigned char* pixels() const;
     int stride() const;
     int width() const;

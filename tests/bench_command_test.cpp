@@ -73,6 +73,7 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
+        {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -94,6 +95,41 @@ TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     std::filesystem::remove(png);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test;
+
+// The whole panel from the README's commands: the layout from the source
+// tree, the modules from the built folder by default, a scenario's
+// animation, and the aircraft's summary: the beacon click at 0 s sends
+// 0x10000 before the first frame, the approach indicator each frame.
+TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
+    const std::string webp = temp("departure.webp");
+    const std::string scenario = temp("short.toml");
+    {
+        std::ofstream(scenario) << "[scenario]\nname = \"short\"\nend = 0.5\n[[keyframe]]\ntime = 0\n"
+                                   "click = [{ gauge = \"zanth_overhead\", at = [415, 34] }]\n";
+    }
+    const Outcome r = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario " + quoted(scenario) +
+                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("bench:"), std::string::npos) << r.err;  // the sanitizers may add their summary
+    EXPECT_TRUE(has_line(r.out, "animation " + webp + ": 6 frames")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "time 0.5 s")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "left alone: event 0x10000 value 0 from zanth_overhead, zanth_api (17 times)")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "event 0x101c3 value 0 from zanth_fuel (16 times)")) << r.out;
+    EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(webp).substr(8, 4), "WEBP");
+    std::filesystem::remove(webp);
+    std::filesystem::remove(scenario);
+
+    const Outcome bad = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --click zanth_radar:1,1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("bench: --click: no module zanth_radar on the panel", 0), 0u) << bad.err;
 }
 
 }  // namespace

@@ -137,3 +137,63 @@ TEST(CommandLine, PicturesOnlyWhereTheBenchDrawsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using bench::Options;
+using bench::UsageError;
+using Args = std::vector<std::string>;
+
+TEST(CommandLinePanel, ReadsThePanelItsScenarioAndAnimation) {
+    const Options o = bench::parse_command_line({"--panel", "p.toml", "--modules", "mods", "--scenario", "s.toml",
+                                                 "--animation", "a.webp", "--fps", "5", "--scale", "0.5", "--night",
+                                                 "--png", "end.png"},
+                                                true);
+    EXPECT_EQ(o.panel, "p.toml");
+    EXPECT_EQ(o.modules_dir, "mods");
+    EXPECT_EQ(o.scenario, "s.toml");
+    EXPECT_EQ(o.animation, "a.webp");
+    EXPECT_EQ(o.fps, 5);
+    EXPECT_TRUE(o.modules.empty());
+    const Options plain = bench::parse_command_line({"--panel", "p.toml", "--click", "zanth_fd:1,2", "--frames", "3"}, true);
+    EXPECT_EQ(plain.fps, 10);
+    EXPECT_EQ(plain.modules_dir, "") << "the built modules";
+    EXPECT_EQ(plain.clicks.size(), 1u) << "module names are checked against the layout when it is read";
+}
+
+TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
+    struct Case {
+        Args args;
+        const char* message;
+    } cases[] = {
+        {{"--panel", "p.toml", "modules/zanth_a.so"}, "--panel lists the modules; \"modules/zanth_a.so\" is one module too many"},
+        {{"--panel", "p.toml", "--order", "zanth_a"}, "--order: the layout gives the load order"},
+        {{"--modules", "m", "modules/zanth_a.so"}, "--modules is the folder --panel loads from, and no --panel is given"},
+        {{"--scenario", "s.toml", "modules/zanth_a.so"}, "--scenario plays on a panel, and no --panel is given"},
+        {{"--panel", "p.toml", "--animation", "a.webp"}, "--animation records a scenario, and no --scenario is given"},
+        {{"--panel", "p.toml", "--scenario", "s", "--fps", "5"}, "--fps paces --animation, and no --animation is given"},
+        {{"--panel", "p.toml", "--scenario", "s", "--animation", "a", "--fps", "31"}, "--fps: 31 is not from 1 to 30"},
+        {{"--panel", "p.toml", "--scenario", "s", "--animation", "a", "--fps", "0.5"}, "--fps: \"0.5\" is not a whole number"},
+        {{"--panel", "p.toml", "--scenario", "s", "--click", "zanth_fd:1,2"}, "--click: the scenario makes the clicks"},
+        {{"--panel", "p.toml", "--scenario", "s", "--frames", "2"}, "--frames: the scenario sets the length of the run"},
+        {{"--panel", "p.toml", "--scale", "2"}, "--scale sizes --png, --sheet and --animation, and none is given"},
+        {{"--panel", "p.toml", "--night"}, "--night draws --png or --animation under the night ambient"},
+        {{"--panel", "p.toml", "--panel", "q.toml"}, "--panel given twice"},
+        {{"--panel", ""}, "--panel: an empty name"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += " [" + arg + "]";
+        SCOPED_TRACE(line);
+        try {
+            bench::parse_command_line(c.args, true);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+    EXPECT_THROW(bench::parse_command_line({"--panel", "p", "--scenario", "s", "--animation", "a"}, false), UsageError)
+        << "a bench without pictures";
+}
+
+}  // namespace

@@ -11,8 +11,10 @@
 #include <regex>
 #include <thread>
 
+#include "aircraft.h"
 #include "render.h"
 #include "run.h"
+#include "panel_support.h"
 #include "support.h"
 #include "window_support.h"
 #include "x_display.h"
@@ -27,13 +29,22 @@ struct OnScreen {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The bench window on a server of its own, at zoom 1, with the modules
-// given (built modules by name, or paths); the gauges' places read from
-// what it prints.
+// The arguments that give the bench these modules: built ones by name,
+// others by path.
+std::vector<std::string> modules_given(const std::vector<std::string>& modules) {
+    std::vector<std::string> args;
+    for (const std::string& m : modules) args.push_back(m.find('/') == std::string::npos ? module_path(m) : m);
+    return args;
+}
+
+const std::vector<std::string> whole_panel = {"--panel", source_file("panel/trijet.toml"), "--modules", ZANTH_MODULE_DIR};
+
+// The bench window at zoom 1 on a server of its own, large enough for the
+// whole panel; the gauges' places read from what it prints.
 class ScreenRun {
 public:
-    explicit ScreenRun(const std::vector<std::string>& modules, std::vector<std::string> extra = {})
-        : screen_(server_.display()), bench_(arguments(modules, std::move(extra)), environment()) {
+    explicit ScreenRun(const std::vector<std::string>& given)
+        : server_(1600, 1700), screen_(server_.display()), bench_(arguments(given), environment()) {
         const std::regex gauge_line(R"(window: (\S+) at (\d+),(\d+), (\d+) x (\d+))");
         const std::regex panel_line(R"(window: panel .* panel corner at (-?\d+),(-?\d+))");
         for (;;) {
@@ -80,16 +91,21 @@ public:
             if (off.empty()) return ::testing::AssertionSuccess();
             std::this_thread::sleep_for(100ms);
         } while (std::chrono::steady_clock::now() < deadline);
-        const std::string kept = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-screen.png";
-        art::write_png(whole(), kept);
-        return ::testing::AssertionFailure() << off << " the screen is in " << std::filesystem::absolute(kept);
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        art::write_png(whole(), test + "-screen.png");
+        for (const auto& [module, picture] : expected)
+            if (differing_pixels(shot(module), picture) != 0) {
+                art::write_png(shot(module), test + "-" + module + "-shown.png");
+                art::write_png(picture, test + "-" + module + "-expected.png");
+            }
+        return ::testing::AssertionFailure() << off << " the screen and the pictures that differ are in "
+                                             << std::filesystem::absolute(test + "-*.png");
     }
 
 private:
-    static std::vector<std::string> arguments(const std::vector<std::string>& modules, std::vector<std::string> extra) {
+    static std::vector<std::string> arguments(const std::vector<std::string>& given) {
         std::vector<std::string> args = {ZANTH_BENCH_EXE, "window", "--scale", "1"};
-        for (const std::string& m : modules) args.push_back(m.find('/') == std::string::npos ? module_path(m) : m);
-        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), given.begin(), given.end());
         return args;
     }
     std::vector<std::string> environment() const {
@@ -112,19 +128,31 @@ private:
 };
 
 // The same run in the test's own host, drawn by the renderer: the modules
-// started as a run starts them, then `act`, then frames enough for every
-// needle to come to rest.
+// (or the panel) started as a run starts them, then `act`, then frames
+// enough for every needle to come to rest.
 std::map<std::string, art::Image> drawn(const std::vector<std::string>& modules,
-                                        const std::function<void(bench::Host&)>& act = {}) {
+                                        const std::function<void(bench::Host&)>& act = {}, bool night = false) {
     bench::Options options;
-    for (const std::string& m : modules) options.modules.push_back(module_path(m));
+    if (modules == whole_panel) {
+        options.panel = whole_panel[1];
+        options.modules_dir = whole_panel[3];
+    } else {
+        options.modules = modules_given(modules);
+    }
     options.frames = 0;
     bench::Session session(options);
     session.run();
     if (act) act(session.host());
     session.host().frames(60);
     std::map<std::string, art::Image> pictures;
-    for (bench::Module* m : session.host().modules()) pictures[m->name] = bench::render(session.host(), *m).image;
+    if (bench::Panel* panel = session.panel()) {
+        // A gauge on the panel shows the panel's paint where it is see-through.
+        const art::Image whole = bench::render_panel(session.host(), *panel, {.night = night}).image;
+        for (const bench::PlacedGauge& g : panel->gauges()) pictures[g.module->name] = crop(whole, g.x, g.y, g.width, g.height);
+    } else {
+        for (bench::Module* m : session.host().modules())
+            pictures[m->name] = bench::render(session.host(), *m, {.night = night}).image;
+    }
     return pictures;
 }
 
@@ -133,12 +161,28 @@ constexpr int knob_x = 3 + 70 / 2, knob_y = 10 + 30 / 2;
 
 const std::vector<std::string> lighting = {"zanth_overhead", "zanth_compass", "zanth_engine"};
 
-TEST(WindowOnScreen, ClickOnThePanelLightKnobShowsTheLitArtwork) {
-    ScreenRun run(lighting);
-    const auto day = drawn(lighting);
-    const auto lit = drawn(lighting, [](bench::Host& host) { host.click(*host.find("zanth_overhead"), knob_x, knob_y); });
-    ASSERT_NE(differing_pixels(day.at("zanth_engine"), lit.at("zanth_engine")), 0) << "the lit artwork looks like the day's";
-    EXPECT_TRUE(run.shows(day));
+// Only the gauges that switch with the lighting, and of those the ones
+// whose pictures stay still while simulated time passes (the clock's hands
+// move; the gear panel's warning blinks). Under the night ambient, where
+// lit copies look lit and not only the lit overlays.
+std::map<std::string, art::Image> lit_gauges(std::map<std::string, art::Image> pictures) {
+    const std::set<std::string> compared = {"zanth_engine", "zanth_asi",  "zanth_rad_alt", "zanth_rmi",
+                                            "zanth_fd",     "zanth_overhead", "zanth_compass"};
+    std::erase_if(pictures, [&](const auto& entry) { return compared.count(entry.first) == 0; });
+    return pictures;
+}
+
+TEST(WindowOnScreen, OnTheWholePanelAClickOnThePanelLightKnobShowsTheLitArtwork) {
+    std::vector<std::string> at_night = whole_panel;
+    at_night.push_back("--night");
+    ScreenRun run(at_night);
+    const auto dark = lit_gauges(drawn(whole_panel, {}, true));
+    const auto lit = lit_gauges(drawn(
+        whole_panel, [](bench::Host& host) { host.click(*host.find("zanth_overhead"), knob_x, knob_y); }, true));
+    ASSERT_EQ(lit.size(), 7u);
+    for (const auto& [module, picture] : lit)
+        ASSERT_NE(differing_pixels(dark.at(module), picture), 0) << module << ": the lit artwork looks like the unlit";
+    EXPECT_TRUE(run.shows(dark));
 
     const auto [x, y] = run.point("zanth_overhead", knob_x, knob_y);
     run.screen().click(x, y);
@@ -150,16 +194,20 @@ TEST(WindowOnScreen, ClickOnThePanelLightKnobShowsTheLitArtwork) {
     art::write_png(run.whole(), "window-lit.png");
 }
 
-TEST(WindowOnScreen, TheGearKeyMovesTheLeverThroughTheSimulatorsAnswer) {
-    const std::vector<std::string> modules = {"zanth_gear"};
-    ScreenRun run(modules);
-    const auto up = drawn(modules);
-    const auto down = drawn(modules, [](bench::Host& host) { host.send_key_event(0x1021F, 0, "test"); });
-    EXPECT_TRUE(run.shows(up));
+TEST(WindowOnScreen, AKeyChangesTheAirspeedAndItsNeedleFollows) {
+    const std::vector<std::string> modules = {"zanth_asi"};
+    ScreenRun run(modules_given(modules));
+    const auto at_rest = drawn(modules);
+    const auto at_200 = drawn(modules, [](bench::Host& host) {
+        host.aircraft()->set("airspeed", 200);
+        host.aircraft()->advance(0);
+    });
+    ASSERT_NE(differing_pixels(at_rest.at("zanth_asi"), at_200.at("zanth_asi")), 0);
+    EXPECT_TRUE(run.shows(at_rest));
     run.screen().move(run.window().x + 5, run.window().y + 5);
-    run.screen().key("g");
-    EXPECT_TRUE(run.bench().wait_for("window: gear lever down"));
-    EXPECT_TRUE(run.shows(down));
+    for (int i = 0; i < 20; ++i) run.screen().key("s");
+    EXPECT_TRUE(run.bench().wait_for("window: airspeed 200"));
+    EXPECT_TRUE(run.shows(at_200));
 }
 
 TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) {
@@ -167,7 +215,7 @@ TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) 
     ModulesFolder folder(modules);
     std::vector<std::string> paths;
     for (const std::string& m : modules) paths.push_back(folder.path(m));
-    ScreenRun run(paths);
+    ScreenRun run(modules_given(paths));
     const auto start = drawn(modules);
     const auto clicked = drawn(modules, [](bench::Host& host) {
         host.click(*host.find("zanth_overhead"), knob_x, knob_y);
@@ -208,7 +256,7 @@ TEST(WindowOnScreen, ClosesCleanlyOnItsCloseButtonOnQAndOnSigterm) {
     };
     for (const auto& [way, close] : ways) {
         SCOPED_TRACE(way);
-        ScreenRun run(lighting);
+        ScreenRun run(modules_given(lighting));
         close(run);
         EXPECT_TRUE(run.bench().wait_for("window: closed"));
         EXPECT_EQ(run.bench().wait_exit(), std::optional<int>(0));

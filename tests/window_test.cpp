@@ -192,6 +192,45 @@ struct FlightRun {
     std::unique_ptr<bench::Flight> flight;
 };
 
+TEST(WindowKeys, DriveTheAircraftWithinTheLimitsOfEachValue) {
+    FlightRun run({"zanth_asi"});
+    bench::Flight& flight = *run.flight;
+    struct Press {
+        SDL_Keycode key;
+        Uint16 modifiers;
+        const char* said;
+    };
+    const Press presses[] = {
+        {SDLK_s, KMOD_NONE, "airspeed 10"},
+        {SDLK_s, KMOD_NONE, "airspeed 20"},
+        {SDLK_s, KMOD_LSHIFT, "airspeed 10"},
+        {SDLK_a, KMOD_LSHIFT, "altitude -500"},
+        {SDLK_a, KMOD_LSHIFT, "altitude -1000"},
+        {SDLK_a, KMOD_LSHIFT, "altitude -1000"},  // the lowest
+        {SDLK_v, KMOD_NONE, "vertical_speed 500"},
+        {SDLK_LEFT, KMOD_NONE, "heading 355"},    // round through north
+        {SDLK_RIGHT, KMOD_NONE, "heading 0"},
+        {SDLK_t, KMOD_NONE, "throttles +5 %"},
+        {SDLK_t, KMOD_LSHIFT, "throttles +0 %"},
+        {SDLK_t, KMOD_LSHIFT, "throttles -5 %"},  // into reverse
+        {SDLK_e, KMOD_NONE, "engines running"},
+        {SDLK_f, KMOD_NONE, "flaps 2"},
+        {SDLK_f, KMOD_NONE, "flaps 5"},
+        {SDLK_f, KMOD_LSHIFT, "flaps 2"},
+        {SDLK_f, KMOD_LSHIFT, "flaps 0"},
+        {SDLK_f, KMOD_LSHIFT, "flaps 0"},
+    };
+    for (const Press& p : presses) EXPECT_EQ(bench::apply_key(flight, *bench::key_row(p.key, p.modifiers)), p.said);
+    bench::Aircraft& aircraft = *flight.aircraft();
+    for (const char* throttle : {"throttle1", "throttle2", "throttle3"})
+        EXPECT_NEAR(*aircraft.value(throttle), -0.05, 1e-12) << throttle;
+    for (const char* engine : {"engine1", "engine2", "engine3"}) EXPECT_EQ(aircraft.value(engine), 1.0) << engine;
+    flight.step();
+    EXPECT_EQ(flight.host().get(0x3D), 10.0) << "the airspeed token follows at the next update";
+    EXPECT_EQ(flight.host().get(0x4A), -1000.0);
+    finish(flight.host());
+}
+
 TEST(WindowKeys, FailuresPauseStepAndTheGearLeverActOnTheRun) {
     FlightRun run({"zanth_gear"});
     bench::Flight& flight = *run.flight;
@@ -213,7 +252,7 @@ TEST(WindowKeys, FailuresPauseStepAndTheGearLeverActOnTheRun) {
     flight.update();
     EXPECT_EQ(flight.seconds(), at) << "paused: no update";
     EXPECT_EQ(press(SDLK_PERIOD), "one update");
-    EXPECT_DOUBLE_EQ(flight.seconds(), at + 1.0 / bench::window_update_rate);
+    EXPECT_DOUBLE_EQ(flight.seconds(), at + 1.0 / bench::update_rate);
     EXPECT_EQ(press(SDLK_SPACE), "running");
     EXPECT_EQ(press(SDLK_p), "no scenario: give one with --scenario FILE");
 }

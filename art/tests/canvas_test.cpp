@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "instruments.h"
 #include "text.h"
@@ -131,9 +132,9 @@ namespace {
 
 // A missing face falls back silently; the artwork would change with it.
 TEST(Text, FacesResolveToTheLiberationFonts) {
-    for (Face face : {Face::sans, Face::sans_bold, Face::narrow, Face::narrow_bold})
+    for (Face face : all_faces)
         EXPECT_TRUE(face_is_available(face))
-            << family(face) << (is_bold(face) ? " Bold" : "") << " resolves to " << resolved_face(face);
+            << family(face) << " " << style_name(face) << " resolves to " << resolved_face(face);
     Canvas canvas(1, 1);
     const double sans = text_extents(canvas, {Face::sans_bold, 20}, "RUNWAY TURNOFF").width;
     const double narrow = text_extents(canvas, {Face::narrow_bold, 20}, "RUNWAY TURNOFF").width;
@@ -152,6 +153,55 @@ TEST(Text, CentresInkOnThePoint) {
                 bottom = std::max(bottom, y);
     EXPECT_NEAR((left + right + 1) / 2.0, 30, 1.0);
     EXPECT_NEAR((top + bottom + 1) / 2.0, 20, 1.0);
+}
+
+}  // namespace
+}  // namespace art
+
+namespace art {
+namespace {
+
+// Small lettering is hinted with its origin on a whole pixel, wherever it
+// is asked for and whatever the translation: the same legend comes out the
+// same pixels, its ink box on pixel edges, never smeared by a fraction.
+TEST(Text, LandsOnThePixelGrid) {
+    const Font font{Face::narrow_bold, 7};
+    auto drawn_at = [&](Point origin, double shift) {
+        auto canvas = std::make_unique<Canvas>(60, 30);
+        cairo_translate(canvas->cr(), shift, 0);
+        text_at(*canvas, font, white, origin, "LANDING");
+        return canvas;
+    };
+    const auto whole = drawn_at({10, 20}, 0);
+    for (Point origin : {Point{10.3, 20.2}, Point{9.7, 19.6}, Point{10.5, 20.5}})
+        EXPECT_EQ(drawn_at(origin, 0)->image().pixels, whole->image().pixels) << origin.x << ", " << origin.y;
+    for (double shift : {0.0, 0.25, 0.5, 0.75}) {
+        const auto canvas = drawn_at({10.3, 20.2}, shift);
+        ASSERT_EQ(canvas->drawn().texts.size(), 1u);
+        for (Point corner : canvas->drawn().texts[0].ink) {
+            EXPECT_EQ(corner.x, std::round(corner.x)) << shift;
+            EXPECT_EQ(corner.y, std::round(corner.y)) << shift;
+        }
+    }
+}
+
+// A numeral laid inside a ring reaches the ring along its radial line and
+// no further, whatever its width and its angle.
+TEST(Text, InsideARadiusReachesItAlongTheRadialLine) {
+    const Point centre{50, 50};
+    constexpr double radius = 30;
+    for (double angle : {0.0, 30.0, 90.0, 135.0, 180.0, 240.0, 300.0})
+        for (const char* numeral : {"0", "10", "1.8"}) {
+            SCOPED_TRACE(std::to_string(angle) + " " + numeral);
+            Canvas canvas(100, 100);
+            text_inside_radius(canvas, {Face::sans_bold, 9}, white, centre, radius, angle, numeral);
+            // The ink's farthest reach along the direction of the angle.
+            const Point u = on_dial({0, 0}, 1, angle);
+            double reach = -1e9;
+            for (Point p : canvas.drawn().texts.at(0).ink)
+                reach = std::max(reach, (p.x - centre.x) * u.x + (p.y - centre.y) * u.y);
+            EXPECT_NEAR(reach, radius, 0.75);  // within the pixel grid's half pixel on each axis
+        }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "bitmap_list.h"
 #include "instruments.h"
+#include "text.h"
 
 namespace art {
 namespace {
@@ -169,6 +170,28 @@ TEST_F(Generator, RefusesATableItCannotCarry) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.what;
         EXPECT_FALSE(fs::exists(root / "out" / "bitmaps.tsv")) << c.what;
     }
+}
+
+// A legend run off its bitmap fails the module's generator, naming the
+// bitmap, the text and where it lies, and leaves no list behind.
+void draw_legend_off_the_edge(Canvas& canvas) {
+    text_centred(canvas, {Face::narrow_bold, 9}, white, {2, 10}, "PANEL");
+}
+
+TEST_F(Generator, FailsOnABitmapWhoseLayoutFailsTheCheck) {
+    const ModuleBitmap table[] = {{0x1000, 30, 30, 8, draw_face, "a dial face"},
+                                  {0x1003, 40, 20, 8, draw_legend_off_the_edge, "a legend"}};
+    const ModuleArt module{"zanth_sample", table, std::size(table)};
+    const std::string out = (root / "out").string();
+    const char* argv[] = {"artgen", out.c_str()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_generator(module, 2, argv), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("artgen zanth_sample: 1003.bmp: text \"PANEL\" at ("), std::string::npos) << said;
+    EXPECT_NE(said.find("is cut by the left edge"), std::string::npos) << said;
+    EXPECT_EQ(said.find("1000.bmp"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(root / "out" / "1003.bmp"));
+    EXPECT_FALSE(fs::exists(root / "out" / "bitmaps.tsv"));
 }
 
 TEST_F(Generator, RemovesBitmapsTheTableNoLongerLists) {

@@ -115,6 +115,55 @@ TEST(Quantize, StaysCloseOnAntialiasedArtwork) {
     for (int x = 0; x < 64; ++x) EXPECT_EQ(shown(q, static_cast<std::size_t>(37 * 64 + x)), image.at(x, 37));
 }
 
+// A small legend's anti-aliased edges, from the letters' orange down to the
+// dark face, beside a large field of some 40000 colours: by pixel count the
+// field would take nearly every entry.
+struct LegendOnAField {
+    Image image{256, 160};
+    Rect legend{8, 8, 64, 8};
+};
+
+LegendOnAField legend_on_a_field() {
+    LegendOnAField art;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 256; ++x)
+            art.image.at(x, y) = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(40 + y),
+                                  static_cast<std::uint8_t>((3 * x + 5 * y) % 256)};
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 72; ++x) art.image.at(x, y) = mix({20, 20, 21}, {255, 170, 64}, (x - 8) / 63.0);
+    return art;
+}
+
+struct Errors {
+    int worst = 0;
+    double mean = 0;
+};
+
+Errors errors_in(const Image& image, const IndexedImage& q, Rect box) {
+    Errors e;
+    int count = 0;
+    for (int y = int(box.y); y < int(box.bottom()); ++y)
+        for (int x = int(box.x); x < int(box.right()); ++x, ++count) {
+            const int error = channel_error(q.palette[q.index_at(x, y)], image.at(x, y));
+            e.worst = std::max(e.worst, error);
+            e.mean += error;
+        }
+    e.mean /= count;
+    return e;
+}
+
+TEST(Quantize, LetteringKeepsTheRampOfItsEdges) {
+    const LegendOnAField art = legend_on_a_field();
+    const IndexedImage plain = quantize(art.image);
+    const IndexedImage lettered = quantize(art.image, {art.legend});
+    expect_black_alone_at_zero(art.image, lettered);
+    const Rect field{0, 24, 256, 136};
+    EXPECT_GT(errors_in(art.image, plain, art.legend).worst, 16);  // the edges would band
+    EXPECT_LE(errors_in(art.image, lettered, art.legend).worst, 8);
+    // The field pays little for it.
+    EXPECT_LE(errors_in(art.image, lettered, field).mean, errors_in(art.image, plain, field).mean * 1.2);
+}
+
 TEST(Quantize, IsDeterministic) {
     const Image image = antialiased_artwork();
     const IndexedImage a = quantize(image), b = quantize(image);

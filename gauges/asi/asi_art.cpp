@@ -138,8 +138,8 @@ void draw_knob(art::Canvas& canvas) {
     const double x = knob_automatic_box.x + knob_automatic_box.width / 2.0;
     const art::Point knob{x, 251};
     art::rotary_knob(canvas, day, knob, 14, 0);
-    art::placard_text(canvas, day, {x, 224}, 7.5, "PUSH");
-    art::placard_text(canvas, day, {x, 232}, 7.5, "TO SET");
+    art::placard_text(canvas, day, {x, 225}, 7.5, "PUSH");
+    art::placard_text(canvas, day, {x, 233}, 7.5, "TO SET");
     // Turning arrows either side of the knob.
     cairo_t* cr = canvas.cr();
     cairo_save(cr);

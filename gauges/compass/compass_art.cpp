@@ -57,22 +57,14 @@ void draw_window(art::Canvas& canvas) { face_layout(canvas, art::exact_black); }
 // ones every 10. Ticks run past both N labels to the strip's ends so that
 // the window never shows bare card.
 void draw_card(art::Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
     art::fill_rect(canvas, canvas.bounds(), card_face);
     const double bottom = opening.bottom();
-    cairo_save(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    art::set_colour(cr, card_red);
-    cairo_set_line_width(cr, 1.2);
     const int first = -static_cast<int>(std::ceil(card_x_at(0) / (5 * pixels_per_degree))) * 5;
     for (int degrees = first; card_x_at(degrees) < canvas.width() + 1; degrees += 5) {
         const bool long_tick = degrees % 10 == 0;
         const double x = card_x_at(degrees);
-        cairo_move_to(cr, x, bottom - (long_tick ? 7 : 4));
-        cairo_line_to(cr, x, bottom);
+        art::mark_line(canvas, {x, bottom - (long_tick ? 7 : 4)}, {x, bottom}, 1.2, card_red, "tick");
     }
-    cairo_stroke(cr);
-    cairo_restore(cr);
 
     const art::Font font{art::Face::narrow_bold, 14};
     for (int label = 0; label < label_count; ++label)

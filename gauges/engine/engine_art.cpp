@@ -22,9 +22,13 @@ using art::Theme;
 
 // ---- Dial geometry ------------------------------------------------------------
 
+// The bezel rings are on the background only: the lit overlay holds the
+// faces, so that its edge, which runs within a pixel or two of the rings,
+// cuts none of them. At night the rings show dimmed round the lit faces.
 constexpr double face_radius = 48.5;
-constexpr double bezel_radius = 51.0;  // the lit overlay reaches this far round each pivot
-constexpr double numeral_inset = 11.0;  // numerals' centres inside the needle's reach
+constexpr double bezel_radius = 51.0;
+// Between a major tick's inner end and its numeral's ink.
+constexpr double numeral_gap = 2.0;
 
 art::Point centre_of(zanth::Point p) { return art::pixel_centre(p.x, p.y); }
 
@@ -129,21 +133,21 @@ const std::vector<Dial>& dials() {
 
 // One dial face with its graduations, numerals and legend; the needle's tip
 // reaches into every tick, minor or major.
-void draw_dial(Canvas& canvas, const Theme& theme, const Dial& d, Engine engine) {
+void draw_dial(Canvas& canvas, const Theme& theme, const Dial& d, Engine engine, bool bezel) {
     const art::Point c = centre_of(d.positions[engine]);
     const double tip = reach(d.needle);
-    art::dial_face(canvas, theme, c, face_radius, bezel_radius - face_radius);
+    art::dial_face(canvas, theme, c, face_radius, bezel ? bezel_radius - face_radius : 0);
 
     const double rim = face_radius - 1;
     const art::TickStyle major{tip - 4, std::min(tip + 8, rim), 2.0, theme.marking};
     const art::TickStyle minor{tip - 1.5, std::min(tip + 5, rim), 1.2, theme.marking};
-    const double numeral_radius = tip - numeral_inset;
     const art::Font numeral_font{art::Face::sans_bold, d.needle.bitmap == bitmap_epr_needle ? 8.5 : 9.0};
     for (const Mark& mark : d.marks) {
         const double angle = direction_for(d.rows, d.row_count, engine, c, mark.value);
         art::tick(canvas, c, angle, mark.major ? major : minor);
         if (!mark.numeral.empty())
-            art::text_on_dial(canvas, numeral_font, theme.marking, c, numeral_radius, angle, mark.numeral);
+            art::text_inside_radius(canvas, numeral_font, theme.marking, c, major.inner_radius - numeral_gap, angle,
+                                    mark.numeral);
     }
     // The thin EPR needle has no hub of its own: a boss on the face under it.
     if (d.needle.bitmap == bitmap_epr_needle) art::fill_circle(canvas, c, 3.5, theme.bezel_light);
@@ -156,12 +160,12 @@ void draw_dial(Canvas& canvas, const Theme& theme, const Dial& d, Engine engine)
 
 // The fifteen dials and the EPR readout windows, placed on the background;
 // `origin` is where the canvas's top-left corner lies on the background.
-void draw_dials(Canvas& canvas, const Theme& theme, zanth::Point origin) {
+void draw_dials(Canvas& canvas, const Theme& theme, zanth::Point origin, bool bezels) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
     cairo_translate(cr, -origin.x, -origin.y);
     for (const Dial& d : dials())
-        for (Engine engine : {engine1, engine2, engine3}) draw_dial(canvas, theme, d, engine);
+        for (Engine engine : {engine1, engine2, engine3}) draw_dial(canvas, theme, d, engine, bezels);
     for (zanth::Point p : epr_readout_position)
         art::readout_box(canvas, theme, {double(p.x), double(p.y), double(epr_readout_box.width),
                                          double(epr_readout_box.height)});
@@ -187,12 +191,14 @@ void draw_background(Canvas& canvas) {
         const double column = centre_of(epr_position[engine]).x;
         art::placard_text(canvas, day, {column - 41, box.centre().y}, 15, std::to_string(engine + 1));
     }
-    draw_dials(canvas, day, {0, 0});
+    draw_dials(canvas, day, {0, 0}, true);
 }
 
-// Only the dials, lit; everything around them stays exact black, which the
-// overlay's flags make transparent.
-void draw_lit_overlay(Canvas& canvas) { draw_dials(canvas, art::theme(art::Lighting::lit), lit_overlay_position); }
+// Only the dial faces, lit; everything around them, the bezel rings
+// included, stays exact black, which the overlay's flags make transparent.
+void draw_lit_overlay(Canvas& canvas) {
+    draw_dials(canvas, art::theme(art::Lighting::lit), lit_overlay_position, false);
+}
 
 void draw_needle(Canvas& canvas, const NeedleShape& shape, double width, double hub_radius) {
     const Theme& day = art::theme(art::Lighting::day);
@@ -214,7 +220,7 @@ ZANTH_ART_MODULE("zanth_engine",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
      "panel face: three columns of five unlit dials, EPR readout windows, unlit reverser legends"},
     {bitmap_lit_overlay, lit_overlay_size.width, lit_overlay_size.height, 8, draw_lit_overlay,
-     "the fifteen dials lit, on transparent black"},
+     "the fifteen dial faces lit, inside their bezel rings, on transparent black"},
     {bitmap_dial_needle, dial_needle.size.width, dial_needle.size.height, 8, draw_dial_needle,
      "white needle with a dark hub at its left end"},
     {bitmap_epr_needle, epr_needle.size.width, epr_needle.size.height, 8, draw_epr_needle, "thin white needle"},

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fd.h"
 #include "generator.h"
@@ -70,70 +71,36 @@ OnScale on_scale(const zanth::Graduation* rows, std::size_t count, art::Point pi
 OnScale pitch_at(double value) { return on_scale(pitch_scale, pitch_scale_entries, pitch_centre, value); }
 
 // ---- Lettering a lit overlay redraws ----------------------------
-// Lettering and marks drawn straight on a cairo context, so that the same
-// calls draw on the day panel and, through draw_over_matte, on a lit
-// overlay laid over it: every gauge whose lit legends lie on painted panel
-// needs the two to match pixel for pixel.
+// The same calls draw the legends and marks on the day panel and, through
+// draw_over_matte, on the lit overlay laid over it: the two must match
+// pixel for pixel where the lit legends lie on painted panel.
 struct Ink {
-    cairo_t* cr;
+    art::Canvas& canvas;
     art::Rgb lettering;
     art::Rgb marks;
 
-    void font(double size) const {
-        cairo_select_font_face(cr, art::family(art::Face::narrow_bold), CAIRO_FONT_SLANT_NORMAL,
-                               CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, size);
-    }
-    cairo_text_extents_t extents(double size, std::string_view text) const {
-        font(size);
-        cairo_text_extents_t e;
-        const std::string s(text);
-        cairo_text_extents(cr, s.c_str(), &e);
-        return e;
-    }
+    static art::Font font(double size) { return {art::Face::narrow_bold, size}; }
     // Text whose ink is centred on `centre`.
     void text(art::Point centre, double size, std::string_view text) const {
-        const cairo_text_extents_t e = extents(size, text);
-        font(size);
-        art::set_colour(cr, lettering);
-        cairo_move_to(cr, centre.x - e.x_bearing - e.width / 2, centre.y - e.y_bearing - e.height / 2);
-        const std::string s(text);
-        cairo_show_text(cr, s.c_str());
-        cairo_new_path(cr);
+        art::text_centred(canvas, font(size), lettering, centre, text);
     }
-    void line(art::Point a, art::Point b, double width) const {
-        art::set_colour(cr, marks);
-        cairo_set_line_width(cr, width);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_move_to(cr, a.x, a.y);
-        cairo_line_to(cr, b.x, b.y);
-        cairo_stroke(cr);
-    }
+    void line(art::Point a, art::Point b, double width) const { art::mark_line(canvas, a, b, width, marks, "tick"); }
 };
 
 // A legend set out from a dial centre: its nearest edge at `radius` in the
 // direction `angle_deg`, its lines stacked `pitch` apart.
 void legend_beyond(const Ink& ink, art::Point centre, double radius, double angle_deg, double size,
                    const char* const (&lines)[2], double pitch) {
-    const int count = lines[1] != nullptr ? 2 : 1;
+    std::vector<std::string_view> stack{lines[0]};
+    if (lines[1] != nullptr) stack.push_back(lines[1]);
     double width = 0;
-    for (int i = 0; i < count; ++i) width = std::max(width, ink.extents(size, lines[i]).width);
-    const double cap = ink.extents(size, "H").height;
-    const double height = cap + (count - 1) * pitch;
+    for (std::string_view line : stack) width = std::max(width, art::text_extents(ink.canvas, Ink::font(size), line).width);
+    const double cap = art::text_extents(ink.canvas, Ink::font(size), "H").height;
+    const double height = cap + (static_cast<double>(stack.size()) - 1) * pitch;
     const double a = angle_deg * std::numbers::pi / 180.0;
     const double reach = std::abs(std::sin(a)) * width / 2 + std::abs(std::cos(a)) * height / 2;
-    const art::Point middle = art::on_dial(centre, radius + reach, angle_deg);
-    for (int i = 0; i < count; ++i) {
-        const double y = middle.y - (count - 1) * pitch / 2 + i * pitch;
-        // Centre on the cap height, so that a line without tall letters does not drift.
-        const cairo_text_extents_t e = ink.extents(size, lines[i]);
-        const cairo_text_extents_t h = ink.extents(size, "H");
-        ink.font(size);
-        art::set_colour(ink.cr, ink.lettering);
-        cairo_move_to(ink.cr, middle.x - e.x_bearing - e.width / 2, y - h.y_bearing - h.height / 2);
-        cairo_show_text(ink.cr, lines[i]);
-        cairo_new_path(ink.cr);
-    }
+    art::text_lines_centred(ink.canvas, Ink::font(size), ink.lettering, art::on_dial(centre, radius + reach, angle_deg),
+                            pitch, stack);
 }
 
 void mode_selector_legends(const Ink& ink) {
@@ -223,17 +190,15 @@ void draw_background(art::Canvas& canvas) {
     // The selector's shaft shows round its knob's skirt.
     art::fill_circle(canvas, selector_centre, selector_skirt_radius + 2.5, day.panel_edge_dark);
     draw_pitch_knob(canvas);
-    cairo_save(canvas.cr());
-    legends({.cr = canvas.cr(), .lettering = day.placard, .marks = day.marking});
-    cairo_restore(canvas.cr());
+    legends({.canvas = canvas, .lettering = day.placard, .marks = day.marking});
 }
 
 // The same legends and marks in lit colours; their edges blend over the
 // panel paint as it looks in the dark, not over black.
 void draw_lit_overlay(art::Canvas& canvas) {
-    art::draw_over_matte(canvas, lit.panel, [](cairo_t* cr) {
-        cairo_translate(cr, -lit_overlay_at.x, -lit_overlay_at.y);
-        legends({.cr = cr, .lettering = lit.placard, .marks = lit.marking});
+    art::draw_over_matte(canvas, lit.panel, [](art::Canvas& layer) {
+        cairo_translate(layer.cr(), -lit_overlay_at.x, -lit_overlay_at.y);
+        legends({.canvas = layer, .lettering = lit.placard, .marks = lit.marking});
     });
 }
 

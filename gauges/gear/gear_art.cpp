@@ -82,22 +82,16 @@ void draw_flaps_dial(Canvas& canvas, const Theme& theme, zanth::Point position, 
 
     const double up = direction_for(rows, c, rows.rows[0].value);
     const double full = direction_for(rows, c, rows.rows[rows.count - 1].value);
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_new_path(cr);
-    art::set_colour(cr, theme.marking);
-    cairo_set_line_width(cr, 1.2);
     const double arc_radius = tip - 6;
-    cairo_arc(cr, c.x, c.y, arc_radius, (up - 90) * M_PI / 180, (full - 90) * M_PI / 180);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    art::range_arc(canvas, c, arc_radius, up, full, 1.2, theme.marking);
 
     const art::TickStyle major{arc_radius, tip + 1.5, 2.0, theme.marking};
-    const art::Font numeral{art::Face::sans_bold, 7.5};
+    const art::Font numeral{art::Face::sans_bold, 7};
     for (const FlapMark& mark : flap_marks) {
         const double angle = direction_for(rows, c, rows.rows[mark.row].value);
         art::tick(canvas, c, angle, major);
-        art::text_on_dial(canvas, numeral, theme.marking, c, tip + 8.5, angle, mark.legend);
+        // Beyond the tick's end, inside the face's rim.
+        art::text_inside_radius(canvas, numeral, theme.marking, c, flaps_face_radius - 2, angle, mark.legend);
     }
     // The legend in the scale's gap, between 40 and UP.
     const art::Point legend = art::on_dial(c, 22, (full + up) / 2 + (up < full ? 180 : 0));
@@ -288,7 +282,7 @@ void draw_slot(Canvas& canvas) {
         {double(knob_up_centre.y), "UP"}, {double(lever_off_y), "OFF"}, {double(knob_down_centre.y), "DN"}};
     for (const Stop& stop : stops) {
         const double y = stop.y + 0.5;
-        art::fill_rect(canvas, {slot_plate.x + 1, y - 0.75, slot_groove.x - slot_plate.x - 2, 1.5}, day.placard);
+        art::mark_line(canvas, {slot_plate.x + 1, y}, {slot_groove.x - 1, y}, 1.5, day.placard, "stop mark");
         const double width = art::text_extents(canvas, {art::Face::narrow_bold, slot_label_size}, stop.label).width;
         art::placard_text(canvas, day, {slot_plate.x - slot_label_gap - width / 2, y}, slot_label_size, stop.label);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "generator.h"
 #include "instruments.h"
@@ -43,7 +44,6 @@ constexpr art::Point knob_centre{knob_size.width / 2.0, knob_size.height / 2.0};
 constexpr double knob_radius = 11.5;
 constexpr double knob_off_deg = -55;
 constexpr double knob_on_deg = 55;
-constexpr double knob_arc_radius = 17.5;
 
 art::Rect box_of(zanth::Box b) { return {double(b.x), double(b.y), double(b.width), double(b.height)}; }
 
@@ -75,92 +75,83 @@ void draw_knob_on(art::Canvas& canvas) { draw_knob(canvas, knob_on_deg); }
 
 // ---- Lit legends ----------------------------------------------------------
 
-// Three lines of legends above the switches: the group, the switch, and the
-// lever's on end.
-constexpr double group_line = 3.5;
-constexpr double switch_line = 10.0;
-constexpr double position_line = 16.0;
-constexpr double legend_size = 7.5;
-constexpr double group_size = 8.0;
+// Three lines of legends in the 22 rows above the levers' tops: the group,
+// the switch, and the lever's on end. One small size throughout, in the
+// wide bold face, whose capitals stay distinct at five pixels high; each
+// line on whole rows, two rows clear of the next.
+constexpr art::Font legend_font{art::Face::sans_bold, 7};
+constexpr double group_baseline = 6;
+constexpr double switch_baseline = 13;
+constexpr double position_baseline = 20;
+constexpr double word_gap = 3;  // between the words of a two-word legend
+// RUNWAY TURNOFF leans toward the open space over the OVR button, away
+// from TAXI, so that the three words do not read as one legend.
+constexpr double turnoff_lean = 5;
+// FLASH and STEADY each lean a little off their levers, apart, so that the
+// two names read as two.
+constexpr double navigation_spread = 1.5;
 
 double centre_x(zanth::Box box) { return box.x + box.width / 2.0; }
+double middle_of(zanth::Box left, zanth::Box right) { return (left.x + right.x + right.width) / 2.0; }
 
-// A legend centred at x on its line, narrowed if it would be wider than
-// `room` pixels, and kept inside the overlay.
-void legend(art::Canvas& canvas, double x, double line, std::string_view text, double room,
-            double size = legend_size) {
-    art::Font font{art::Face::narrow_bold, size};
-    double width = art::text_extents(canvas, font, text).width;
-    if (width > room) {
-        font.size *= room / width;
-        width = room;
-    }
-    x = std::clamp(x, 1 + width / 2, canvas.width() - 1 - width / 2);
-    art::text_centred(canvas, font, lit.placard, {x, line}, text);
+double width_of(art::Canvas& canvas, std::string_view text) {
+    return art::text_extents(canvas, legend_font, text).width;
 }
 
-// Group titles a little larger than the switches' names.
-void group_legend(art::Canvas& canvas, double x, std::string_view text, double room) {
-    legend(canvas, x, group_line, text, room, group_size);
+// A legend whose ink is centred at x on its line's baseline, kept a pixel
+// inside the overlay's ends.
+void legend(art::Canvas& canvas, double x, double baseline, std::string_view text) {
+    const art::TextExtents e = art::text_extents(canvas, legend_font, text);
+    const double left = std::clamp(x - e.width / 2, 1.0, canvas.width() - 1.0 - e.width);
+    art::text_at(canvas, legend_font, lit.placard, {left - e.x_bearing, baseline}, text);
 }
 
-void switch_legend(art::Canvas& canvas, zanth::Box box, std::string_view name, std::string_view on = "ON") {
-    if (!name.empty()) legend(canvas, centre_x(box), switch_line, name, box.width + 4.0);
-    legend(canvas, centre_x(box), position_line, on, box.width);
+// Two words as two legends, word_gap apart, the pair centred at x.
+void two_word_legend(art::Canvas& canvas, double x, double baseline, std::string_view first,
+                     std::string_view second) {
+    const double a = width_of(canvas, first), b = width_of(canvas, second);
+    const double left = x - (a + word_gap + b) / 2;
+    legend(canvas, left + a / 2, baseline, first);
+    legend(canvas, left + a + word_gap + b / 2, baseline, second);
 }
 
-void arc_arrow(art::Canvas& canvas, art::Point centre, double radius, double from_deg, double to_deg) {
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    art::set_colour(cr, lit.placard);
-    cairo_set_line_width(cr, 1.3);
-    const double to_cairo = M_PI / 180.0;
-    cairo_new_path(cr);  // text leaves a current point that the arc would join
-    cairo_arc(cr, centre.x, centre.y, radius, (from_deg - 90) * to_cairo, (to_deg - 90) * to_cairo);
-    cairo_stroke(cr);
-    // The head points clockwise along the arc: brighter that way.
-    const art::Point tip = art::on_dial(centre, radius, to_deg + 6);
-    const art::Point outer = art::on_dial(centre, radius + 3, to_deg - 4);
-    const art::Point inner = art::on_dial(centre, radius - 3, to_deg - 4);
-    cairo_move_to(cr, tip.x, tip.y);
-    cairo_line_to(cr, outer.x, outer.y);
-    cairo_line_to(cr, inner.x, inner.y);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
+// The panel-light knob turns clockwise from off to on; the arrow's ends lie
+// at the pointer's two positions, clear under the PANEL legend.
+constexpr double knob_arc_radius = 17;
 
 void draw_lit_overlay(art::Canvas& canvas) {
-    // PANEL with its arc arrow over the knob.
     const art::Point knob{panel_light_knob_at.x + knob_centre.x, panel_light_knob_at.y + knob_centre.y};
-    group_legend(canvas, knob.x, "PANEL", knob_size.width);
-    arc_arrow(canvas, knob, knob_arc_radius, knob_off_deg, knob_on_deg);
+    legend(canvas, knob.x, group_baseline, "PANEL");
+    art::arc_arrow(canvas, knob, knob_arc_radius, knob_off_deg, knob_on_deg, 1.3, 5, lit.placard);
 
-    // LANDING over OUTBOARD and INBOARD, each pair with its ON.
-    const zanth::Box outboard = {landing_switches_box.x, landing_switches_box.y, landing_switches_box.width / 2,
-                                 landing_switches_box.height};
-    const zanth::Box inboard = {outboard.x + outboard.width, outboard.y, outboard.width, outboard.height};
-    group_legend(canvas, centre_x(landing_switches_box), "LANDING", landing_switches_box.width);
-    switch_legend(canvas, outboard, "OUTBOARD");
-    switch_legend(canvas, inboard, "INBOARD");
+    // LANDING over OUTBOARD and INBOARD; each pair's ON between its levers.
+    const double outboard = landing_switches_box.x + landing_switches_box.width / 4.0;
+    const double inboard = landing_switches_box.x + landing_switches_box.width * 3 / 4.0;
+    legend(canvas, centre_x(landing_switches_box), group_baseline, "LANDING");
+    for (auto [x, name] : {std::pair{outboard, "OUTBOARD"}, {inboard, "INBOARD"}}) {
+        legend(canvas, x, switch_baseline, name);
+        legend(canvas, x, position_baseline, "ON");
+    }
 
-    group_legend(canvas, centre_x(taxi_box), "TAXI", taxi_box.width + 8.0);
-    switch_legend(canvas, taxi_box, "");
+    legend(canvas, centre_x(taxi_box), group_baseline, "TAXI");
+    legend(canvas, centre_x(taxi_box), position_baseline, "ON");
 
-    // RUNWAY TURNOFF may reach over the gaps toward TAXI and the OVR button.
-    group_legend(canvas, (turnoff_left_box.x + turnoff_right_box.x + turnoff_right_box.width) / 2.0,
-                 "RUNWAY TURNOFF", push_button_box.x - (taxi_box.x + taxi_box.width) - 8.0);
-    switch_legend(canvas, turnoff_left_box, "L");
-    switch_legend(canvas, turnoff_right_box, "R");
+    two_word_legend(canvas, middle_of(turnoff_left_box, turnoff_right_box) + turnoff_lean, group_baseline, "RUNWAY",
+                    "TURNOFF");
+    for (auto [box, name] : {std::pair{turnoff_left_box, "L"}, {turnoff_right_box, "R"}}) {
+        legend(canvas, centre_x(box), switch_baseline, name);
+        legend(canvas, centre_x(box), position_baseline, "ON");
+    }
 
-    group_legend(canvas, (navigation_flash_box.x + navigation_steady_box.x + navigation_steady_box.width) / 2.0,
-                 "NAVIGATION", navigation_steady_box.x + navigation_steady_box.width - navigation_flash_box.x + 6.0);
-    switch_legend(canvas, navigation_flash_box, "FLASH", "RED");
-    switch_legend(canvas, navigation_steady_box, "STEADY");
+    legend(canvas, middle_of(navigation_flash_box, navigation_steady_box), group_baseline, "NAVIGATION");
+    legend(canvas, centre_x(navigation_flash_box) - navigation_spread, switch_baseline, "FLASH");
+    legend(canvas, centre_x(navigation_flash_box), position_baseline, "RED");
+    legend(canvas, centre_x(navigation_steady_box) + navigation_spread, switch_baseline, "STEADY");
+    legend(canvas, centre_x(navigation_steady_box), position_baseline, "ON");
 
-    // BEACON sits at the panel's right edge; legend() keeps it inside.
-    group_legend(canvas, centre_x(beacon_box), "BEACON", beacon_box.width + 10.0);
-    switch_legend(canvas, beacon_box, "");
+    // BEACON sits at the panel's right end; legend() keeps it inside.
+    legend(canvas, centre_x(beacon_box), group_baseline, "BEACON");
+    legend(canvas, centre_x(beacon_box), position_baseline, "ON");
 }
 
 }  // namespace

@@ -62,14 +62,8 @@ void draw_placard(art::Canvas& canvas) {
     art::placard_text(canvas, day, {lever.centre().x, lever.bottom() + 7}, 9, "OFF");
     // PWR beside it, inside the switch's area.
     art::placard_text(canvas, day, {72, lever.centre().y}, 9, "PWR", false);
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    art::set_colour(cr, day.placard);
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, lever.right() + 4, lever.centre().y + 0.5);
-    cairo_line_to(cr, 62, lever.centre().y + 0.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    art::mark_line(canvas, {lever.right() + 4, lever.centre().y + 0.5}, {62, lever.centre().y + 0.5}, 1, day.placard,
+                   "leader line");
 }
 
 void draw_windows(art::Canvas& canvas) {
@@ -156,20 +150,12 @@ void draw_tape(art::Canvas& canvas) {
     strip_band(canvas, tape_row_of(0), tape_row_of(yellow_field_top), field_x, field_w, field_yellow);
     strip_band(canvas, tape_row_of(yellow_field_top), tape_row_of(green_field_top), field_x, field_w, field_green);
 
-    cairo_t* cr = canvas.cr();
-    cairo_save(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    art::set_colour(cr, day.marking);
     for (double feet = tape_lowest; feet <= tape_highest; feet += tick_every) {
         const bool major = std::fmod(feet, label_every) == 0;
         const bool medium = std::fmod(feet, label_every / 2) == 0;
-        cairo_set_line_width(cr, major ? 2 : 1);
         const double row = tape_row_of(feet);
-        cairo_move_to(cr, 0, row);
-        cairo_line_to(cr, major ? 14 : medium ? 10 : 6, row);
-        cairo_stroke(cr);
+        art::mark_line(canvas, {0, row}, {major ? 14.0 : medium ? 10.0 : 6.0, row}, major ? 2 : 1, day.marking, "tick");
     }
-    cairo_restore(cr);
 
     for (double feet = tape_lowest; feet <= tape_highest; feet += label_every)
         art::text_centred(canvas, numerals, day.marking, {numeral_column, tape_row_of(feet)}, std::to_string(int(feet)));

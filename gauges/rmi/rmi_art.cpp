@@ -45,19 +45,10 @@ constexpr double figure_radius = 80;
 void draw_card(art::Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     art::fill_circle(canvas, card_hub, card_radius, card_grey);
-    cairo_save(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    art::set_colour(cr, card_white);
-    for (int degrees = 0; degrees < 360; degrees += 5) {
-        const bool long_mark = degrees % 10 == 0;
-        const art::Point outer = art::on_dial(card_hub, card_radius - 1, degrees);
-        const art::Point inner = art::on_dial(card_hub, card_radius - (long_mark ? 12 : 7), degrees);
-        cairo_set_line_width(cr, long_mark ? 1.8 : 1.2);
-        cairo_move_to(cr, outer.x, outer.y);
-        cairo_line_to(cr, inner.x, inner.y);
-        cairo_stroke(cr);
-    }
-    cairo_restore(cr);
+    const art::TickStyle long_mark{card_radius - 12, card_radius - 1, 1.8, card_white};
+    const art::TickStyle short_mark{card_radius - 7, card_radius - 1, 1.2, card_white};
+    for (int degrees = 0; degrees < 360; degrees += 5)
+        art::tick(canvas, card_hub, degrees, degrees % 10 == 0 ? long_mark : short_mark);
     // Each figure reads upright when its heading is under the lubber mark.
     for (int k = 0; k < 12; ++k) {
         const bool cardinal = k % 3 == 0;
@@ -212,6 +203,11 @@ void draw_switch_free_gyro(art::Canvas& c) { draw_heading_source_switch(c, Lever
 
 constexpr double opening_radius = 114;
 constexpr double bezel_outer_radius = 124;
+// The selectors' labels, by their direction from the dial's centre on the
+// right (the left ones mirror them), and their gap to the ring.
+constexpr double vor_label_deg = 119;
+constexpr double adf_label_deg = 155;
+constexpr double label_gap = 2;
 constexpr art::Rect case_area{121, 4, 262, 270};
 
 // The two small knobs in the case's upper corners.
@@ -264,13 +260,15 @@ void draw_case(art::Canvas& canvas) {
     art::fill_circle(canvas, upper_right_knob, 15.5, day.bezel_dark);
     art::rotary_knob(canvas, day, upper_right_knob, 14, 0);
 
-    // VOR at the side of each selector, ADF at the bottom between them.
-    const art::Point left = icon_centre(left_selector_at, left_selector_size);
-    const art::Point right = icon_centre(right_selector_at, right_selector_size);
-    art::placard_text(canvas, day, {left.x - 9, left.y - 30}, 9, "VOR");
-    art::placard_text(canvas, day, {left.x + 38, left.y + 16}, 9, "ADF");
-    art::placard_text(canvas, day, {right.x + 10, right.y - 30}, 9, "VOR");
-    art::placard_text(canvas, day, {right.x - 38, right.y + 16}, 9, "ADF");
+    // VOR above each selector, ADF at the bottom between them, on the case
+    // just clear of the bezel ring: mirror images about the dial's centre.
+    const art::Font label{art::Face::narrow_bold, 9};
+    for (double side : {-1.0, 1.0}) {
+        art::text_outside_radius(canvas, label, day.placard, dial, bezel_outer_radius + label_gap, side * vor_label_deg,
+                                 "VOR");
+        art::text_outside_radius(canvas, label, day.placard, dial, bezel_outer_radius + label_gap, side * adf_label_deg,
+                                 "ADF");
+    }
 }
 
 void draw_mode_panel(art::Canvas& canvas) {

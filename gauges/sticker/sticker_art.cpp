@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "generator.h"
-#include "theme.h"
 #include "sticker.h"
+#include "text.h"
+#include "theme.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ void draw_background(art::Canvas&) {}
 void set_rgb(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
 
 // Decal A: a red roundel with a white swept wing over a red-and-white name.
-void paint_decal_a(cairo_t* cr) {
+void paint_decal_a(art::Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
     const double cx = 22.0, cy = 29.5;
 
     set_rgb(cr, 196, 24, 32);
@@ -40,35 +42,28 @@ void paint_decal_a(cairo_t* cr) {
     cairo_rectangle(cr, cx - 9, cy + 7, 18, 2.2);
     cairo_fill(cr);
 
-    cairo_select_font_face(cr, "Liberation Sans Narrow", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 20.0);
-    set_rgb(cr, 244, 244, 240);
-    cairo_move_to(cr, 44, 30);
-    cairo_show_text(cr, "ZANTH");
-    cairo_set_font_size(cr, 11.0);
-    set_rgb(cr, 214, 36, 44);
-    cairo_move_to(cr, 45, 44);
-    cairo_show_text(cr, "TRIJET");
+    const art::Rgb red{214, 36, 44};
+    art::text_at(canvas, {art::Face::narrow_bold, 20}, {244, 244, 240}, {44, 30}, "ZANTH");
+    art::text_at(canvas, {art::Face::narrow_bold, 11}, red, {45, 44}, "TRIJET");
+    art::set_colour(cr, red);
     cairo_rectangle(cr, 44, 48, 56, 2);
     cairo_fill(cr);
 }
 
 // Decal B: a name in flame colours, yellow at the top running to red.
-void paint_decal_b(cairo_t* cr) {
+void paint_decal_b(art::Canvas& canvas) {
+    cairo_t* cr = canvas.cr();
     cairo_pattern_t* flame = cairo_pattern_create_linear(0, 12, 0, 48);
     cairo_pattern_add_color_stop_rgb(flame, 0.0, 1.0, 0.93, 0.25);
     cairo_pattern_add_color_stop_rgb(flame, 0.5, 1.0, 0.55, 0.08);
     cairo_pattern_add_color_stop_rgb(flame, 1.0, 0.80, 0.08, 0.05);
 
-    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 27.0);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, "BLAZE", &ext);
+    const art::Font name{art::Face::sans_bold_italic, 27};
+    const art::TextExtents ext = art::text_extents(canvas, name, "BLAZE");
     // Centred on the placard, not on the wider bitmap: what lies past the
     // background's right edge is not shown.
     const double placard = background_size.width;
-    cairo_move_to(cr, (placard - ext.width) / 2 - ext.x_bearing, 38.0);
-    cairo_text_path(cr, "BLAZE");
+    art::text_path(canvas, name, {(placard - ext.width) / 2 - ext.x_bearing, 38.0}, "BLAZE");
     cairo_set_source(cr, flame);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0.55, 0.05, 0.03);

@@ -1,0 +1,90 @@
+// The aircraft the bench plays: what the simulator does with every key event
+// a gauge sends, and how its values move while simulated time passes. The
+// scenario player and the window's keyboard drive it; the host only runs
+// frames on the store it writes.
+//
+// Three kinds of value:
+//   - tokens, the simulator variables the gauges read (the host's store);
+//   - flight values, set in plain units ("airspeed" in knots, "flaps" in
+//     degrees, "engine2" and "throttle2") and written into the tokens that
+//     carry them, each once it has been given: a run that never sets
+//     "airspeed" keeps whatever token 0x3D holds;
+//   - system values, the aircraft's own state that the per-update events set
+//     ("fuel.pumps.tank1") or that moves over simulated seconds
+//     ("fuel.engine_valves.position").
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gauge_records.h"
+
+namespace bench {
+
+class Host;
+struct KeyEvent;
+using zanth::u32;
+
+// A flight value the aircraft takes in plain units.
+struct FlightValue {
+    const char* name;
+    const char* unit;
+};
+
+// The flight values, in the order the bench lists them.
+const std::vector<FlightValue>& flight_values();
+
+// A key event that no row of the aircraft's table answers, with the modules
+// that sent it (or whose mouse areas did) and how often, in first-seen order.
+struct LeftAlone {
+    u32 id = 0;
+    u32 value = 0;
+    std::vector<std::string> modules;
+    long count = 0;
+};
+
+class Aircraft {
+public:
+    // Installs an answer in the host for every event of its table, and
+    // listens for the others.
+    explicit Aircraft(Host& host);
+    Aircraft(const Aircraft&) = delete;
+    Aircraft& operator=(const Aircraft&) = delete;
+
+    // Simulated time passes: the gear and the valves travel toward where
+    // they were sent, the clock runs, the tick count counts. Then every
+    // flight value given so far is written into its tokens. advance(0)
+    // writes the flight values alone.
+    void advance(double seconds);
+
+    // False for a name that is no flight value. The tokens follow at the
+    // next advance.
+    bool set(std::string_view name, double value);
+    // A flight value given so far, or a system value.
+    std::optional<double> value(std::string_view name) const;
+    const std::map<std::string, double>& systems() const { return systems_; }
+
+    const std::vector<LeftAlone>& left_alone() const { return left_alone_; }
+
+    // One row of the table of key events (answers.cpp).
+    struct EventRow;
+
+private:
+    void answer(const EventRow& row, u32 value);
+    void heard_unanswered(const KeyEvent& event);
+    void run_clock(double seconds);
+    void write_flight_values();
+    void write_engine(int engine);
+    double given(std::string_view name, double otherwise) const;
+
+    Host& host_;
+    std::map<std::string, double, std::less<>> flight_;
+    std::map<std::string, double> systems_;
+    std::optional<double> last_heading_;
+    std::vector<LeftAlone> left_alone_;
+};
+
+}  // namespace bench

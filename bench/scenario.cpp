@@ -1,0 +1,194 @@
+#include "scenario.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+
+#include "aircraft.h"
+#include "panel.h"
+#include "toml_file.h"
+
+namespace bench {
+
+using toml_file::quoted;
+
+namespace {
+
+constexpr double longest_scenario = 3600.0;  // seconds
+// Update times are counted as k / rate: a keyframe at 0.1 s is due at the
+// update that lands on it, whatever the rounding.
+constexpr double time_slack = 1e-9;
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+std::string flight_value_names() {
+    std::string names;
+    for (const FlightValue& v : flight_values()) names += (names.empty() ? "" : ", ") + std::string(v.name);
+    return names;
+}
+
+Quantity quantity_of(const toml_file::Reader& in, const toml::key& key, const toml::node& value) {
+    const std::string text(key.str());
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        u32 token = 0;
+        auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), token, 16);
+        if (error != std::errc() || end != text.data() + text.size() || token == 0)
+            in.fail(value, "token " + quoted(text) + " is not a number from 0x1 to 0xffffffff");
+        return {token, {}};
+    }
+    for (const FlightValue& v : flight_values())
+        if (text == v.name) return {0, text};
+    in.fail(value, "unknown value " + quoted(text) + "; expected a token such as 0x3D, or a flight value: " +
+                       flight_value_names());
+}
+
+std::vector<u32> failure_keys(const toml_file::Reader& in, const toml::node& node, const std::string& what) {
+    std::vector<u32> keys;
+    for (const toml::node& k : in.array(node, what)) {
+        const std::int64_t key = in.integer(k, "a failure key");
+        if (key < 1 || key > 0xFFFFFFFFLL) in.fail(k, "a failure key is a whole number from 1 up");
+        keys.push_back(static_cast<u32>(key));
+    }
+    return keys;
+}
+
+ScenarioClick click_of(const toml_file::Reader& in, const toml::node& node) {
+    const toml::table& t = in.table(node, "a click");
+    in.only(t, {"gauge", "at"}, "a click");
+    ScenarioClick click;
+    click.where = in.where(t);
+    click.gauge = in.text(in.required(t, "gauge", "a click"), "gauge");
+    std::tie(click.x, click.y) = in.point(in.required(t, "at", "a click"), "at");
+    return click;
+}
+
+Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
+    const toml::table& t = in.table(node, "each [[keyframe]]");
+    in.only(t, {"time", "set", "light", "night", "fail", "repair", "click"}, "a [[keyframe]]");
+    Keyframe k;
+    k.where = in.where(t);
+    const toml::node& time = in.required(t, "time", "a [[keyframe]]");
+    k.time = in.number(time, "time");
+    if (k.time < 0.0 || k.time > longest_scenario) in.fail(time, "time is in seconds, from 0 to 3600");
+    if (const toml::node* set = t.get("set"))
+        for (const auto& [key, value] : in.table(*set, "set"))
+            k.sets.push_back({quantity_of(in, key, value), in.number(value, "the value of " + quoted(key.str()))});
+    if (const toml::node* light = t.get("light")) {
+        const std::int64_t value = in.integer(*light, "light");
+        if (value < 0 || value > 0xFFFFFFFFLL) in.fail(*light, "light is a whole number from 0 (off) up; 1 is on");
+        k.light = static_cast<u32>(value);
+    }
+    if (const toml::node* night = t.get("night")) {
+        if (!night->is_boolean()) in.fail(*night, "night is true (the night ambient) or false; found " + toml_file::kind_of(*night));
+        k.night = night->as_boolean()->get();
+    }
+    if (const toml::node* fail = t.get("fail")) k.fail = failure_keys(in, *fail, "fail");
+    if (const toml::node* repair = t.get("repair")) k.repair = failure_keys(in, *repair, "repair");
+    if (const toml::node* click = t.get("click")) {
+        if (click->is_table())
+            k.clicks.push_back(click_of(in, *click));
+        else
+            for (const toml::node& c : in.array(*click, "click (a click, or an array of them)")) k.clicks.push_back(click_of(in, c));
+    }
+    return k;
+}
+
+}  // namespace
+
+Scenario read_scenario(const std::string& path) {
+    toml_file::Reader in(path);
+    const toml::table& root = in.root();
+    in.only(root, {"scenario", "keyframe"}, "a scenario");
+    Scenario scenario;
+    scenario.path = path;
+    const toml::table& head = in.table(in.required(root, "scenario", "a scenario"), "[scenario]");
+    in.only(head, {"name", "end"}, "[scenario]");
+    scenario.name = in.text(in.required(head, "name", "[scenario]"), "name");
+
+    const toml::array& keyframes =
+        in.array(in.required(root, "keyframe", "a scenario"), "keyframe (the [[keyframe]] tables)");
+    for (const toml::node& node : keyframes) {
+        Keyframe k = keyframe_of(in, node);
+        if (!scenario.keyframes.empty() && k.time < scenario.keyframes.back().time)
+            in.fail(*node.as_table()->get("time"), "time " + seconds_text(k.time) + " comes before the time of the keyframe above it, " +
+                                                       seconds_text(scenario.keyframes.back().time));
+        scenario.keyframes.push_back(std::move(k));
+    }
+    scenario.end = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
+    if (const toml::node* end = head.get("end")) {
+        scenario.end = in.number(*end, "end");
+        const double last = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
+        if (scenario.end < last || scenario.end > longest_scenario)
+            in.fail(*end, "end is in seconds, from the last keyframe's time, " + seconds_text(last) + ", to 3600");
+    }
+    return scenario;
+}
+
+// ---- Playing ------------------------------------------------------------------
+
+ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Panel& panel, std::function<void(u32)> write_light)
+    : scenario_(scenario), host_(host), panel_(panel), write_light_(std::move(write_light)) {
+    for (const Keyframe& k : scenario_.keyframes) {
+        for (const ScenarioClick& click : k.clicks) {
+            PlacedGauge* gauge = panel_.find(click.gauge);
+            if (gauge == nullptr)
+                throw FileError(click.where + ": gauge " + quoted(click.gauge) + " is not on the panel " +
+                                panel_.layout().path);
+            if (click.x < 0 || click.y < 0 || click.x >= gauge->width || click.y >= gauge->height)
+                throw FileError(click.where + ": (" + std::to_string(click.x) + ", " + std::to_string(click.y) +
+                                ") lies outside " + click.gauge + "'s " + std::to_string(gauge->width) + " x " +
+                                std::to_string(gauge->height) + " background");
+        }
+        for (const Setting& s : k.sets) {
+            if (!s.what.name.empty() && host_.aircraft() == nullptr)
+                throw FileError(k.where + ": flight value " + quoted(s.what.name) + " needs the bench's aircraft");
+            Track* track = nullptr;
+            for (Track& t : tracks_)
+                if (t.what == s.what) track = &t;
+            if (track == nullptr) track = &tracks_.emplace_back(Track{s.what, {}, false});
+            track->points.emplace_back(k.time, s.value);
+        }
+    }
+}
+
+long ScenarioPlayer::updates(double rate) const { return std::lround(std::floor(scenario_.end * rate + 1e-9)) + 1; }
+
+void ScenarioPlayer::write(const Quantity& what, double value) {
+    if (what.name.empty())
+        host_.set(what.token, value);
+    else
+        host_.aircraft()->set(what.name, value);
+}
+
+void ScenarioPlayer::apply(double t) {
+    for (Track& track : tracks_) {
+        if (track.finished) continue;
+        // The last point at or before t.
+        std::size_t i = track.points.size();
+        while (i > 0 && track.points[i - 1].first > t + time_slack) --i;
+        if (i == 0) continue;
+        const auto [t0, v0] = track.points[i - 1];
+        if (i == track.points.size()) {
+            write(track.what, v0);
+            track.finished = true;
+            continue;
+        }
+        const auto [t1, v1] = track.points[i];
+        write(track.what, v0 + (v1 - v0) * (t - t0) / (t1 - t0));
+    }
+    for (; next_keyframe_ < scenario_.keyframes.size() && scenario_.keyframes[next_keyframe_].time <= t + time_slack;
+         ++next_keyframe_) {
+        const Keyframe& k = scenario_.keyframes[next_keyframe_];
+        for (u32 key : k.fail) host_.failures().insert(key);
+        for (u32 key : k.repair) host_.failures().erase(key);
+        if (k.night) night_ = *k.night;
+        if (k.light) write_light_(*k.light);
+        for (const ScenarioClick& click : k.clicks) host_.click(*panel_.find(click.gauge)->module, click.x, click.y);
+    }
+}
+
+}  // namespace bench
