@@ -126,10 +126,9 @@ void Flight::step() {
     if (plane) plane->advance(dt);
     seconds_ += dt;
     if (player_) {
-        player_->apply(scenario_time_);
+        player_->apply(scenario_seconds());
         if (plane) plane->advance(0);
-        if (scenario_time_ >= scenario_->end) player_.reset();
-        scenario_time_ += dt;
+        if (++scenario_updates_ >= player_->updates(update_rate)) player_.reset();
     }
     host().frame();
 }
@@ -150,7 +149,7 @@ bool Flight::toggle_failure(u32 key) {
 void Flight::play() {
     if (!scenario_) return;
     player_ = std::make_unique<ScenarioPlayer>(*scenario_, host(), *panel(), [this](u32 v) { set_light(v); });
-    scenario_time_ = 0.0;
+    scenario_updates_ = 0;
 }
 
 std::optional<bool> Flight::scenario_night() const {

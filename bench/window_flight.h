@@ -89,7 +89,7 @@ public:
     void stop() { player_.reset(); }
     bool playing() const { return static_cast<bool>(player_); }
     // Seconds into the scenario being played.
-    double scenario_seconds() const { return scenario_time_; }
+    double scenario_seconds() const { return static_cast<double>(scenario_updates_) / update_rate; }
     double scenario_end() const { return scenario_ ? scenario_->end : 0.0; }
     // The ambient a playing scenario asks for.
     std::optional<bool> scenario_night() const;
@@ -114,7 +114,7 @@ private:
     std::string title_;
     std::optional<Scenario> scenario_;
     std::unique_ptr<ScenarioPlayer> player_;
-    double scenario_time_ = 0.0;
+    long scenario_updates_ = 0;  // made since it started to play
     double seconds_ = 0.0;
     bool paused_ = false;
     std::size_t left_alone_seen_ = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "panel_support.h"
 #include "render.h"
 #include "support.h"
 #include "window_flight.h"
@@ -255,6 +256,36 @@ TEST(WindowKeys, FailuresPauseStepAndTheGearLeverActOnTheRun) {
     EXPECT_DOUBLE_EQ(flight.seconds(), at + 1.0 / bench::update_rate);
     EXPECT_EQ(press(SDLK_SPACE), "running");
     EXPECT_EQ(press(SDLK_p), "no scenario: give one with --scenario FILE");
+}
+
+// ---- Scenarios -------------------------------------------------------------------------
+
+TEST(WindowScenario, PlaysFromItsStartToItsEndAsAScenarioRunDoes) {
+    bench::Options options;
+    options.panel = source_file("panel/trijet.toml");
+    options.modules_dir = ZANTH_MODULE_DIR;
+    options.scenario = source_file("panel/scenarios/night_departure.toml");
+    bench::Options batch = options;
+    bench::Session run(batch);
+    run.run();
+
+    bench::ModuleFiles files;
+    bench::Flight flight(options, files);
+    ASSERT_TRUE(flight.has_scenario());
+    for (int i = 0; i < 10; ++i) flight.update();  // the window was open a while before P
+    EXPECT_EQ(bench::apply_key(flight, *bench::key_row(SDLK_p, KMOD_NONE)), "scenario playing from its start");
+    long updates = 0;
+    while (flight.playing() && updates < 100000) {
+        flight.update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, std::lround(run.seconds() * bench::update_rate) + 1);
+    EXPECT_EQ(flight.scenario_night(), std::nullopt) << "stopped";
+    // What the scenario leaves, but for the clock, which ran before it.
+    for (const u32 token : {0x3D, 0x4A, 0x41, 0x51, 0x14A, 0x14B, 0x14D, 0x87, 0xAA, 0xCD, 0x0E})
+        EXPECT_EQ(flight.host().get(token), run.host().get(token)) << std::hex << token;
+    EXPECT_EQ(*static_cast<const u32*>(flight.host().named("Light")->storage),
+              *static_cast<const u32*>(run.host().named("Light")->storage));
 }
 
 // ---- Live reload -----------------------------------------------------------------------
