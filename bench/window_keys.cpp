@@ -100,6 +100,7 @@ std::vector<std::pair<std::string, std::string>> key_help() {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const KeyRow& row : rows)
         if (row.keys != nullptr) lines.emplace_back(row.keys, row.what);
+    lines.emplace_back("Mouse", "click: the gauge's rectangle; wheel: zoom; right drag: move the picture");
     return lines;
 }
 

@@ -209,7 +209,7 @@ void FrameImage::compose(const View& view, const Overlays& overlays) {
         cairo_translate(cr, view.origin_x(), view.origin_y());
         cairo_scale(cr, view.zoom(), view.zoom());
         cairo_set_source_surface(cr, panel_.get(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), view.whole() ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_pattern_set_filter(cairo_get_source(cr), view.whole() ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
         cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(panel_.get()), cairo_image_surface_get_height(panel_.get()));
         cairo_fill(cr);
         cairo_restore(cr);

@@ -6,7 +6,8 @@
 // The panel picture is always the renderer's, one picture pixel per panel
 // pixel; the view only scales it. At a whole-number zoom, with the panel's
 // corner on a whole window pixel, each panel pixel becomes an exact block
-// of window pixels (crisp); at a fractional zoom it is filtered.
+// of window pixels (crisp); at a fractional zoom it is filtered
+// (bilinear: a full box filter costs more than the rest of a frame).
 #pragma once
 
 #include <iterator>
