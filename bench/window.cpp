@@ -485,7 +485,7 @@ std::vector<std::string> Window::status_left() {
         shown("flaps", "FLAPS", "%g");
         if (std::optional<double> e = c->value("engine1")) run += *e > 0.5 ? "   engines running" : "   engines off";
     }
-    run += flight_.host().get(0x14B) >= 0.5 ? "   gear lever down" : "   gear lever up";
+    run += flight_.host().get(token_gear_lever) >= 0.5 ? "   gear lever down" : "   gear lever up";
     return {pointer, run};
 }
 

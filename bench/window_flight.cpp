@@ -174,6 +174,9 @@ std::vector<std::string> Flight::reload_rebuilt() {
             const std::string copy = files_.next_copy(name);
             files_.copied(name);
             const Reloaded reloaded = reload_module(host(), *m, copy);
+            // As a run starts: one frame after initialize, so that the new
+            // module shows its state even while the window is paused.
+            host().frame();
             lines.push_back("reloaded " + name + (reloaded.whole_panel ? " (the whole panel started again)" : ""));
         } catch (const std::exception& error) {
             lines.push_back(name + " not reloaded, the old one runs on: " + error.what());

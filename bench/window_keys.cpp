@@ -11,7 +11,6 @@ namespace {
 
 // The gear panel's lever sends these; the aircraft moves the lever token.
 constexpr u32 event_gear_up = 0x10220, event_gear_down = 0x1021F;
-constexpr u32 token_gear_lever = 0x14B;  // 0 up, 1 down
 
 using A = KeyAction;
 

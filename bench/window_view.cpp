@@ -75,15 +75,11 @@ void View::keep_inside() {
     limit(centre_y_, area_height() / zoom_, panel_height_);
 }
 
-double View::origin_x() const {
-    const double x = width_ / 2.0 - centre_x_ * zoom_;
-    return whole() ? std::round(x) : x;
-}
+// On whole window pixels: at a whole zoom each panel pixel is then a block
+// of window pixels, at half zoom each window pixel the mean of four.
+double View::origin_x() const { return std::round(width_ / 2.0 - centre_x_ * zoom_); }
 
-double View::origin_y() const {
-    const double y = area_height() / 2.0 - centre_y_ * zoom_;
-    return whole() ? std::round(y) : y;
-}
+double View::origin_y() const { return std::round(area_height() / 2.0 - centre_y_ * zoom_); }
 
 std::optional<PanelPoint> View::panel_point(int window_x, int window_y) const {
     if (window_x < 0 || window_y < 0 || window_x >= width_ || window_y >= area_height()) return std::nullopt;

@@ -60,8 +60,7 @@ public:
     // Moves the picture by window pixels, as far as the panel reaches.
     void pan(double dx, double dy);
 
-    // Window position of the panel's top-left corner, whole pixels at a
-    // whole zoom.
+    // Window position of the panel's top-left corner, in whole pixels.
     double origin_x() const;
     double origin_y() const;
     // The panel pixel under a window pixel, or nothing outside the panel.

@@ -242,6 +242,15 @@ TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) 
     EXPECT_EQ(run.bench().errors(), "");
 }
 
+TEST(WindowOnScreen, WithoutADisplayItSaysSoInOneLine) {
+    BenchProcess bench({ZANTH_BENCH_EXE, "window", module_path("zanth_sticker")},
+                       {"DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    EXPECT_EQ(bench.wait_exit(), std::optional<int>(1));
+    const std::string errors = bench.errors();
+    EXPECT_EQ(errors.rfind("bench: cannot open a window: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // However it is closed, the window kills and unloads every module and ends
 // with status 0 and nothing on standard error (under the sanitizers: no
 // leak, no error).

@@ -38,7 +38,7 @@ TEST(WindowView, MapsWindowPixelsToPanelPixelsAtEachZoom) {
         {"zoom 2, the next block", 300, 140, 2, 52, 0, bench::PanelPoint{1, 0}},
         {"zoom 3 on a small window: the middle of the panel shows", 60, 70, 3, 30, 15, bench::PanelPoint{50, 25}},
         {"the status line is no part of the panel", 300, 140, 1, 150, 120, std::nullopt},
-        {"zoom 0.5: two panel pixels in one window pixel", 300, 140, 0.5, 126, 38, bench::PanelPoint{3, 2}},
+        {"zoom 0.5: two panel pixels in one window pixel", 300, 140, 0.5, 126, 38, bench::PanelPoint{3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
