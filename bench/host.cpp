@@ -271,11 +271,18 @@ constexpr std::size_t longest_gauge_name = 255;
 }  // namespace
 
 Module& Host::load(const std::string& path) {
+    const std::string name = module_name_of(path);
+    if (find(name) != nullptr) throw std::runtime_error(path + ": a module named " + name + " is already loaded");
+    modules_.push_back(open(path, name));
+    loaded_linkages()[modules_.back()->linkage] = this;
+    return *modules_.back();
+}
+
+std::unique_ptr<Module> Host::open(const std::string& path, const std::string& name) {
     auto module = std::make_unique<Module>();
     module->path = path;
-    module->name = module_name_of(path);
+    module->name = name;
     const auto fail = [&](const std::string& what) { throw std::runtime_error(path + ": " + what); };
-    if (find(module->name) != nullptr) fail("a module named " + module->name + " is already loaded");
     module->library = std::make_unique<Library>(path);
     const Library& library = *module->library;
     module->linkage = static_cast<LinkageRecord*>(library.symbol("Linkage"));
@@ -337,9 +344,7 @@ Module& Host::load(const std::string& path) {
 #endif
     std::string root = options_.bitmap_root.empty() ? directory_of(path) + "/../bitmaps" : options_.bitmap_root;
     module->bitmap_dir = root + "/" + module->name;
-    loaded_linkages()[module->linkage] = this;
-    modules_.push_back(std::move(module));
-    return *modules_.back();
+    return module;
 }
 
 std::vector<Module*> Host::modules() {
@@ -438,17 +443,32 @@ void Host::kill(Module& m) {
 }
 
 void Host::unload(Module& m) {
+    forget(m);
+    std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
+}
+
+void Host::replace(Module& old, std::unique_ptr<Module> fresh) {
+    kill(old);
+    forget(old);
+    fresh->name = old.name;
+    fresh->resource_handle = old.resource_handle;
+    fresh->bitmap_dir = old.bitmap_dir;
+    loaded_linkages()[fresh->linkage] = this;
+    old = std::move(*fresh);  // the old library goes here
+}
+
+// Everything the host kept of a module, before its library goes.
+void Host::forget(Module& m) {
     for (const Binding& b : bindings_)
         if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
             problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
-    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
+    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m || b.owner == m.name; });
     std::erase_if(bound_, [&](const auto& entry) { return entry.second == &m; });
     std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });
     for (auto it = elements_.begin(); it != elements_.end();)
         it = it->second.module == &m ? elements_.erase(it) : std::next(it);
     loaded_linkages().erase(m.linkage);
-    std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
 }
 
 void Host::install_all() {
@@ -493,6 +513,13 @@ std::set<u32> Host::tokens_read(const Module& m) const {
 const NamedVariable* Host::named(const std::string& name) const {
     auto found = named_.find(name);
     return found == named_.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> Host::registered_by(const Module& m) const {
+    std::vector<std::string> names;
+    for (const auto& [name, variable] : named_)
+        if (variable.owner == m.name) names.push_back(name);
+    return names;
 }
 
 void Host::register_named(const std::string& name, void* storage, u32 type) {
@@ -677,27 +704,33 @@ const MouseRegistration* Host::mouse(const Module& m) const {
     return nullptr;
 }
 
+const MouseRect* Host::mouse_rect_at(const Module& m, int x, int y) const {
+    const MouseRegistration* registration = mouse(m);
+    if (registration == nullptr) return nullptr;
+    for (const MouseRect* rect = registration->list; rect->kind != MouseKind::end_of_list; ++rect) {
+        if (rect->kind != MouseKind::child) continue;
+        const Box& b = rect->box;
+        if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return rect;
+    }
+    return nullptr;
+}
+
 ClickResult Host::click(Module& m, int x, int y) {
     ClickResult result;
-    const MouseRegistration* registration = mouse(m);
-    if (registration == nullptr) return result;
-    for (int i = 0; registration->list[i].kind != MouseKind::end_of_list; ++i) {
-        const MouseRect& rect = registration->list[i];
-        if (rect.kind != MouseKind::child) continue;
-        const Box& b = rect.box;
-        if (x < b.x || x >= b.x + b.width || y < b.y || y >= b.y + b.height) continue;
-        result.record = i;
-        if (rect.function != nullptr) {
-            result.called_function = true;
-            call_into(m, [&] { result.function_result = rect.function(0, 0); });
-        } else {
-            result.event_id = rect.event_id;
-            dispatch({rect.event_id, 0, m.name, true});
-        }
-        break;
+    const MouseRect* rect = mouse_rect_at(m, x, y);
+    if (rect == nullptr) return result;
+    result.record = static_cast<int>(rect - mouse(m)->list);
+    if (rect->function != nullptr) {
+        result.called_function = true;
+        call_into(m, [&] { result.function_result = rect->function(0, 0); });
+    } else {
+        result.event_id = rect->event_id;
+        dispatch({rect->event_id, 0, m.name, true});
     }
     return result;
 }
+
+void Host::send_key_event(u32 id, u32 value, const std::string& from) { dispatch({id, value, from, false}); }
 
 void Host::svc_send_key_event(u32 id, u32 value) { dispatch({id, value, current_->name, false}); }
 

@@ -206,6 +206,19 @@ public:
     void kill_all();
     void unload_all();
 
+    // ---- Live reload ----
+    // Opens a module file and checks it as load() does, under the name
+    // given, without adding it: nothing the host runs changes. Throws like
+    // load().
+    std::unique_ptr<Module> open(const std::string& path, const std::string& name);
+    // Puts `fresh` (from open()) in the place of `old`, killing `old` first
+    // if it is installed: what the host kept of the old module goes (its
+    // elements, mouse lists, the names it registered and the bindings to
+    // them), its library is unloaded, and `old`, at the same address and in
+    // the same place of the load and lifecycle order, is now the new module,
+    // not yet installed, reading its bitmaps afresh from the same folder.
+    void replace(Module& old, std::unique_ptr<Module> fresh);
+
     // ---- Simulator variables ----
     void set(u32 token, double value) { sim_[token] = value; }
     double get(u32 token) const;
@@ -215,12 +228,21 @@ public:
 
     // ---- Named variables ----
     const NamedVariable* named(const std::string& name) const;
+    // The names a module has registered and not unregistered.
+    std::vector<std::string> registered_by(const Module& m) const;
     // Registers storage of the caller's own (a test playing an outside part).
     void register_named(const std::string& name, void* storage, u32 type = zanth::named_var_type);
     void unregister_named(const std::string& name) { named_.erase(name); }
 
     // ---- Mouse and key events ----
     ClickResult click(Module& m, int x, int y);
+    // The child rectangle a click at (x, y) would take: the first of the
+    // module's registered mouse list, in list order, whose box holds the
+    // point; nullptr for none.
+    const MouseRect* mouse_rect_at(const Module& m, int x, int y) const;
+    // A key event from outside the panel (the bench's keyboard, as the
+    // pilot's), logged and answered like one a gauge sends.
+    void send_key_event(u32 id, u32 value, const std::string& from);
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
     void clear_key_events() { key_events_.clear(); }
     using EventAnswer = std::function<void(Host&, u32 value)>;
@@ -287,6 +309,7 @@ private:
     void install_element(ElementHeader* element);
     void kill_element(ElementHeader* element);
     std::vector<Module*> ordered();
+    void forget(Module& m);
     void register_outside();
 
     HostOptions options_;
