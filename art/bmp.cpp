@@ -16,9 +16,7 @@ constexpr std::size_t info_header_size = 40;
 constexpr std::size_t palette_entries = 256;
 constexpr std::uint32_t compression_none = 0;
 
-std::size_t row_stride(std::uint64_t width, int depth) {
-    return static_cast<std::size_t>((width * depth + 31) / 32 * 4);
-}
+std::uint64_t row_stride(std::uint64_t width, int depth) { return (width * static_cast<std::uint64_t>(depth) + 31) / 32 * 4; }
 
 // ---- Writing ----------------------------------------------------------------
 
@@ -37,7 +35,7 @@ void check_dimensions(int width, int height, std::size_t pixel_count, int depth)
     if (pixel_count != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
         throw std::invalid_argument("pixel count does not match the bitmap's size");
     const std::uint64_t data =
-        static_cast<std::uint64_t>(row_stride(width, depth)) * static_cast<std::uint64_t>(height);
+        row_stride(static_cast<std::uint64_t>(width), depth) * static_cast<std::uint64_t>(height);
     if (data > std::numeric_limits<std::uint32_t>::max() / 2)
         throw std::invalid_argument("bitmap too large for a BMP file");
 }
@@ -45,7 +43,8 @@ void check_dimensions(int width, int height, std::size_t pixel_count, int depth)
 std::vector<std::uint8_t> headers(int width, int height, int depth) {
     const std::size_t table = depth == 8 ? palette_entries * 4 : 0;
     const std::size_t offset = file_header_size + info_header_size + table;
-    const std::size_t data = row_stride(width, depth) * static_cast<std::size_t>(height);
+    const std::size_t data = static_cast<std::size_t>(row_stride(static_cast<std::uint64_t>(width), depth)) *
+                             static_cast<std::size_t>(height);
     std::vector<std::uint8_t> out;
     out.reserve(offset + data);
     out.push_back('B');
@@ -92,8 +91,13 @@ struct InfoHeader {
     std::uint32_t colours_used;
 };
 
-std::optional<InfoHeader> read_info(const Reader& in, std::size_t at) {
-    if (!in.has(at, info_header_size)) return std::nullopt;
+std::string bytes(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+std::optional<InfoHeader> read_info(const Reader& in, std::size_t at, std::string& fault) {
+    if (!in.has(at, info_header_size)) {
+        fault = "is truncated: its headers need " + bytes(at + info_header_size) + ", it has " + bytes(in.size);
+        return std::nullopt;
+    }
     InfoHeader info{
         .header_size = in.u32(at),
         .width = in.s32(at + 4),
@@ -102,12 +106,32 @@ std::optional<InfoHeader> read_info(const Reader& in, std::size_t at) {
         .compression = in.u32(at + 16),
         .colours_used = in.u32(at + 32),
     };
-    if (info.header_size < info_header_size || !in.has(at, info.header_size)) return std::nullopt;
-    if (in.u16(at + 12) != 1) return std::nullopt;  // planes
-    if (info.width <= 0 || info.height == 0) return std::nullopt;
-    if (info.height == std::numeric_limits<std::int32_t>::min()) return std::nullopt;  // no positive twin
-    if (info.depth != 8 && info.depth != 24) return std::nullopt;
-    if (info.compression != compression_none) return std::nullopt;
+    if (info.header_size < info_header_size) {
+        fault = "has an info header of " + bytes(info.header_size) + ", less than the 40 of a BMP";
+        return std::nullopt;
+    }
+    if (!in.has(at, info.header_size)) {
+        fault = "is truncated: its info header of " + bytes(info.header_size) + " runs past the end";
+        return std::nullopt;
+    }
+    if (in.u16(at + 12) != 1) {
+        fault = "has " + std::to_string(in.u16(at + 12)) + " planes, not 1";
+        return std::nullopt;
+    }
+    // The most negative height has no positive twin.
+    if (info.width <= 0 || info.height == 0 || info.height == std::numeric_limits<std::int32_t>::min()) {
+        fault = "has no pixels to show (width " + std::to_string(info.width) + ", height " +
+                std::to_string(info.height) + ")";
+        return std::nullopt;
+    }
+    if (info.depth != 8 && info.depth != 24) {
+        fault = "is " + std::to_string(info.depth) + "-bit, not 8-bit or 24-bit";
+        return std::nullopt;
+    }
+    if (info.compression != compression_none) {
+        fault = "is compressed (compression " + std::to_string(info.compression) + "); only uncompressed BMPs are taken";
+        return std::nullopt;
+    }
     return info;
 }
 
@@ -140,7 +164,7 @@ std::vector<std::uint8_t> encode_bmp8(const IndexedImage& image) {
         const Rgb c = i < image.palette.size() ? image.palette[i] : exact_black;
         out.insert(out.end(), {c.b, c.g, c.r, 0});
     }
-    const std::size_t stride = row_stride(image.width, 8);
+    const auto stride = static_cast<std::size_t>(row_stride(static_cast<std::uint64_t>(image.width), 8));
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) out.push_back(image.index_at(x, y));
         pad_row(out, static_cast<std::size_t>(image.width), stride);
@@ -151,7 +175,7 @@ std::vector<std::uint8_t> encode_bmp8(const IndexedImage& image) {
 std::vector<std::uint8_t> encode_bmp24(const Image& image) {
     check_dimensions(image.width, image.height, image.pixels.size(), 24);
     std::vector<std::uint8_t> out = headers(image.width, image.height, 24);
-    const std::size_t stride = row_stride(image.width, 24);
+    const auto stride = static_cast<std::size_t>(row_stride(static_cast<std::uint64_t>(image.width), 24));
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) {
             const Rgb c = image.at(x, y);
@@ -164,31 +188,46 @@ std::vector<std::uint8_t> encode_bmp24(const Image& image) {
 
 // ---- Decoding ---------------------------------------------------------------
 
-std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr) return std::nullopt;
+std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t size, std::string* fault) {
+    std::string ignored;
+    std::string& why = fault != nullptr ? *fault : ignored;
+    const auto refuse = [&](std::string what) {
+        why = std::move(what);
+        return std::nullopt;
+    };
+    if (data == nullptr || size == 0) return refuse("is empty");
     const Reader in{data, size};
 
     const bool whole_file = in.has(0, 2) && data[0] == 'B' && data[1] == 'M';
     const std::size_t info_at = whole_file ? file_header_size : 0;
-    if (whole_file && !in.has(0, file_header_size)) return std::nullopt;
-    const std::optional<InfoHeader> info = read_info(in, info_at);
+    if (whole_file && !in.has(0, file_header_size))
+        return refuse("is truncated: its file header needs 14 bytes, it has " + bytes(size));
+    const std::optional<InfoHeader> info = read_info(in, info_at, why);
     if (!info) return std::nullopt;
 
     // A 24-bit DIB may carry an (unused) colour table too; the pixels follow it.
     const std::size_t colours = info->depth == 8 && info->colours_used == 0 ? palette_entries : info->colours_used;
-    if (colours > palette_entries) return std::nullopt;
+    if (colours > palette_entries) return refuse("lists " + std::to_string(info->colours_used) + " colours, more than 256");
     const std::size_t table_at = info_at + info->header_size;
-    if (!in.has(table_at, colours * 4)) return std::nullopt;
-    const std::size_t pixels_at = whole_file ? in.u32(10) : table_at + colours * 4;
+    if (!in.has(table_at, colours * 4))
+        return refuse("is truncated: its colour table of " + std::to_string(colours) + " colours runs past the end");
+    const std::size_t table_end = table_at + colours * 4;
+    const std::size_t pixels_at = whole_file ? in.u32(10) : table_end;
+    if (pixels_at < table_end)
+        return refuse("has its pixels at offset " + std::to_string(pixels_at) +
+                      ", inside its headers and colour table, which end at " + std::to_string(table_end));
 
     const int width = static_cast<int>(info->width);
     const bool top_down = info->height < 0;
     const int height = static_cast<int>(top_down ? -info->height : info->height);
-    const std::size_t stride = row_stride(static_cast<std::uint64_t>(width), info->depth);
+    const std::uint64_t stride = row_stride(static_cast<std::uint64_t>(width), info->depth);
     // Rows are checked against the buffer before anything is allocated, so
     // a header cannot ask for more memory than the file could fill.
-    if (stride == 0 || static_cast<std::uint64_t>(height) > (size / stride)) return std::nullopt;
-    if (!in.has(pixels_at, stride * static_cast<std::size_t>(height))) return std::nullopt;
+    const std::uint64_t pixel_bytes = stride * static_cast<std::uint64_t>(height);
+    if (pixels_at > size || pixel_bytes > size - pixels_at)
+        return refuse("is truncated: its " + std::to_string(width) + "x" + std::to_string(height) + " pixels need " +
+                      bytes(pixel_bytes) + " from offset " + std::to_string(pixels_at) + ", it has " +
+                      bytes(size > pixels_at ? size - pixels_at : 0));
 
     DecodedBitmap out;
     out.width = width;
@@ -211,7 +250,9 @@ std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t si
         for (int x = 0; x < width; ++x) {
             if (info->depth == 8) {
                 const std::uint8_t index = row[x];
-                if (index >= colours) return std::nullopt;
+                if (index >= colours)
+                    return refuse("uses colour " + std::to_string(index) + " of a table of " + std::to_string(colours) +
+                                  " colours");
                 out.indexed.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                     static_cast<std::size_t>(x)] = index;
                 out.image.at(x, y) = out.indexed.palette[index];
@@ -222,6 +263,10 @@ std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t si
         }
     }
     return out;
+}
+
+std::vector<std::uint8_t> encode_canonical(const DecodedBitmap& bitmap) {
+    return bitmap.depth == 8 ? encode_bmp8(bitmap.indexed) : encode_bmp24(bitmap.image);
 }
 
 // ---- Files --------------------------------------------------------------------

@@ -64,9 +64,17 @@ struct DecodedBitmap {
 
 // Accepts a whole BMP file or a bare DIB (info header first, as bitmap
 // resources store it): 8-bit paletted or 24-bit, bottom-up or top-down,
-// uncompressed. Anything else, or anything that does not fit in `size`
-// bytes, gives nullopt.
-std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t size);
+// uncompressed; in a whole file, the pixels where its offset says, at or
+// past the end of the colour table. Anything else, or anything that does
+// not fit in `size` bytes, gives nullopt and, in `fault`, what is wrong, to
+// follow a file's name ("is truncated: ...", "is compressed ...").
+std::optional<DecodedBitmap> decode_bmp(const std::uint8_t* data, std::size_t size, std::string* fault = nullptr);
+
+// The one form every bitmap is kept in, whatever file it was read from: a
+// whole file, 40-byte info header, a 256-entry colour table for 8 bits,
+// bottom-up rows right after it. What the resource compiler takes and what
+// the bench reads are then the same pixels.
+std::vector<std::uint8_t> encode_canonical(const DecodedBitmap& bitmap);
 
 // The file a module's bitmap is kept in, by its resource id in lowercase
 // hex: "1000.bmp" for 0x1000, "110c.bmp" for 0x110C.

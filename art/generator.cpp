@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -101,37 +102,83 @@ std::optional<std::vector<std::uint8_t>> draw(const ModuleBitmap& bitmap, Report
     return bitmap.depth == 8 ? encode_bmp8(quantize(image, text_boxes(canvas.drawn()))) : encode_bmp24(image);
 }
 
-// The hand-made file, if it is what the table lists.
+// The hand-made file, if it is a whole BMP at the listed size and depth,
+// decoded and written again in the one form every bitmap is kept in: the
+// resource compiler drops the file header and Windows reads the pixels right
+// after the colour table, so a file kept as it came could ship other pixels
+// than the bench shows.
 std::optional<std::vector<std::uint8_t>> hand_made(const ModuleBitmap& bitmap, const fs::path& path, Report& report) {
-    const std::string name = bitmap_file_name(bitmap.id);
+    const std::string name = bitmap_file_name(bitmap.id) + ": " + path.string();
     const auto bytes = read_file(path.string());
     if (!bytes) {
-        report.fail(name + ": cannot read " + path.string());
+        report.fail(name + " cannot be read");
         return std::nullopt;
     }
-    const auto decoded = decode_bmp(bytes->data(), bytes->size());
+    if (bytes->size() < 2 || (*bytes)[0] != 'B' || (*bytes)[1] != 'M') {
+        report.fail(name + " is not a BMP file: it does not start with \"BM\"");
+        return std::nullopt;
+    }
+    std::string fault;
+    const auto decoded = decode_bmp(bytes->data(), bytes->size(), &fault);
     if (!decoded) {
-        report.fail(name + ": " + path.string() + " is not an uncompressed 8-bit or 24-bit BMP");
+        report.fail(name + " " + fault);
         return std::nullopt;
     }
     if (decoded->width != bitmap.width || decoded->height != bitmap.height || decoded->depth != bitmap.depth) {
-        report.fail(name + ": " + path.string() + " is " + describe(decoded->width, decoded->height, decoded->depth) +
-                    ", the gauge needs " + describe(bitmap.width, bitmap.height, bitmap.depth));
+        report.fail(name + " is " + describe(decoded->width, decoded->height, decoded->depth) + ", the gauge needs " +
+                    describe(bitmap.width, bitmap.height, bitmap.depth));
         return std::nullopt;
     }
-    return bytes;
+    return encode_canonical(*decoded);
 }
 
-// Written under a temporary name first, so that a failed run leaves no
-// half-written bitmap for the resource compiler to pick up.
-bool write_replacing(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    if (!write_file(temporary.string(), bytes)) return false;
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    return !error;
-}
+// Files written together or not at all: each goes under a temporary name
+// first, and only when every one is written do they take their names, so a
+// run that fails leaves the folders as they were.
+class Staged {
+public:
+    using Writer = std::function<bool(const std::string& path)>;
+
+    void add(fs::path path, Writer write) { files_.push_back({std::move(path), std::move(write)}); }
+    void add(fs::path path, std::vector<std::uint8_t> bytes) {
+        add(std::move(path), [bytes = std::move(bytes)](const std::string& to) { return write_file(to, bytes); });
+    }
+
+    // Empty when all are in place, else what failed.
+    std::string commit() {
+        std::size_t written = 0;
+        const auto drop = [&] {
+            std::error_code ignored;
+            for (std::size_t i = 0; i < written; ++i) fs::remove(temporary_of(files_[i].path), ignored);
+        };
+        for (; written < files_.size(); ++written) {
+            const File& file = files_[written];
+            if (!file.write(temporary_of(file.path).string())) {
+                std::error_code ignored;
+                fs::remove(temporary_of(file.path), ignored);
+                drop();
+                return "cannot write " + file.path.string();
+            }
+        }
+        for (const File& file : files_) {
+            std::error_code error;
+            fs::rename(temporary_of(file.path), file.path, error);
+            if (error) {
+                drop();
+                return "cannot write " + file.path.string() + ": " + error.message();
+            }
+        }
+        return {};
+    }
+
+private:
+    struct File {
+        fs::path path;
+        Writer write;
+    };
+    static fs::path temporary_of(fs::path path) { return path += ".tmp"; }
+    std::vector<File> files_;
+};
 
 bool is_bitmap_name(const fs::path& file) {
     const std::string stem = file.stem().string();
@@ -159,15 +206,10 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
     check_fonts(report);
     if (report.failed()) return 1;
 
-    std::error_code error;
-    for (const fs::path& dir : {options->out_dir, options->png_dir}) {
-        if (!dir.empty() && !fs::create_directories(dir, error) && error) {
-            report.fail("cannot create " + dir.string() + ": " + error.message());
-            return 1;
-        }
-    }
-
+    // Everything is made before anything is written.
+    Staged out;
     std::string manifest;
+    std::error_code error;
     for (std::size_t i = 0; i < module.count; ++i) {
         const ModuleBitmap& bitmap = module.bitmaps[i];
         const std::string name = bitmap_file_name(bitmap.id);
@@ -188,23 +230,20 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
         }
         if (!bytes) continue;
 
-        if (!write_replacing(options->out_dir / name, *bytes)) {
-            report.fail(name + ": cannot write into " + options->out_dir.string());
-            continue;
-        }
         if (!options->png_dir.empty()) {
-            const auto decoded = decode_bmp(bytes->data(), bytes->size());
             fs::path png = options->png_dir / name;
             png.replace_extension(".png");
-            if (!decoded || !write_png(decoded->image, png.string()))
-                report.fail(name + ": cannot write " + png.string());
+            if (auto decoded = decode_bmp(bytes->data(), bytes->size()))
+                out.add(png, [image = std::move(decoded->image)](const std::string& to) { return write_png(image, to); });
+            else
+                report.fail(name + ": cannot read back what was made of it");
         }
+        out.add(options->out_dir / name, std::move(*bytes));
         manifest += name + "  " + describe(bitmap.width, bitmap.height, bitmap.depth) + "  " +
                     (overridden ? "hand-made" : "drawn") + "  " + (bitmap.shows ? bitmap.shows : "") + "\n";
     }
     if (report.failed()) return 1;
 
-    remove_stale(module, options->out_dir);
     std::vector<CarriedBitmap> bitmaps;
     for (std::size_t i = 0; i < module.count; ++i) bitmaps.push_back(carried(module.bitmaps[i]));
     const std::pair<const char*, std::string> lists[] = {
@@ -212,12 +251,21 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
         {bitmap_list_file, bitmap_list_text(bitmaps)},
         {bitmap_script_file, bitmap_script_text(module.name ? module.name : "?", bitmaps)},
     };
-    for (const auto& [file, text] : lists) {
-        if (!write_replacing(options->out_dir / file, std::vector<std::uint8_t>(text.begin(), text.end()))) {
-            report.fail(std::string("cannot write ") + file + " into " + options->out_dir.string());
+    // The lists last: in the build they stand for the bitmaps.
+    for (const auto& [file, text] : lists)
+        out.add(options->out_dir / file, std::vector<std::uint8_t>(text.begin(), text.end()));
+
+    for (const fs::path& dir : {options->out_dir, options->png_dir}) {
+        if (!dir.empty() && !fs::create_directories(dir, error) && error) {
+            report.fail("cannot create " + dir.string() + ": " + error.message());
             return 1;
         }
     }
+    if (const std::string failed = out.commit(); !failed.empty()) {
+        report.fail(failed);
+        return 1;
+    }
+    remove_stale(module, options->out_dir);
     return 0;
 }
 

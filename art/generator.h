@@ -42,13 +42,16 @@ struct ModuleArt {
 // The generator's command line:
 //   artgen_<module> OUTDIR [--override-dir DIR] [--png DIR]
 // For each bitmap, DIR/<id>.bmp in the override directory, if present,
-// is copied after checking that it decodes at the listed size and depth;
-// otherwise the bitmap is drawn and written. --png also writes a PNG of
-// each bitmap as written. Then writes, in OUTDIR, manifest.txt (what each
-// bitmap shows, for people), bitmaps.tsv and bitmaps.rc (bitmap_list.h),
-// and removes <hex>.bmp files that the table no longer lists. Writes no
-// list when anything failed. Returns the process exit status: 0, or 1
-// after reporting on stderr.
+// must be a whole, uncompressed BMP at the listed size and depth; it is
+// decoded and written again in the one canonical form (encode_canonical)
+// that drawn bitmaps have too. Otherwise the bitmap is drawn. --png also
+// writes a PNG of each bitmap as written. In OUTDIR go the bitmaps,
+// manifest.txt (what each bitmap shows, for people), bitmaps.tsv and
+// bitmaps.rc (bitmap_list.h); <hex>.bmp files that the table no longer
+// lists are removed. Nothing is written until everything is made, and then
+// all or nothing: a run that fails leaves both folders as they were.
+// Returns the process exit status: 0, or 1 after reporting on stderr, one
+// line per fault, naming the file.
 int run_generator(const ModuleArt& module, int argc, const char* const* argv);
 
 }  // namespace art

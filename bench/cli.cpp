@@ -13,6 +13,7 @@ const char help_text[] =
     "usage: bench [options] MODULE...\n"
     "       bench --panel FILE [--scenario FILE] [options]\n"
     "       bench inspect [--bitmaps DIR] MODULE\n"
+    "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"
     "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
     "and prints every element (number in drawing order, position, hidden or not,\n"
     "value or text, a needle's drawn angle), the key events sent and anything the\n"
@@ -48,7 +49,13 @@ const char help_text[] =
     "  --fps N             animation frames a second, 1 to 30 (default 10)\n"
     "  --help              this text\n"
     "inspect prints a module's records without running it: the gauge header, every\n"
-    "element in drawing order, the mouse list and the bitmaps.\n";
+    "element in drawing order, the mouse list and the bitmaps.\n"
+    "window opens the panel (or the modules side by side) in a window, to work by\n"
+    "hand: clicks go to the gauges, keys drive the aircraft (H lists them), P plays\n"
+    "the scenario, rebuilt modules are reloaded. It takes --panel, --modules,\n"
+    "--scenario, --set, --failure, --light, --night (start at night), --scale (the\n"
+    "zoom to open at; default: the whole panel on the display), --order, --without\n"
+    "and --bitmaps.\n";
 
 namespace {
 
@@ -113,9 +120,10 @@ public:
         }
         std::size_t i = 0;
         if (!args_.empty() && is_command_word(args_[0])) {
-            if (args_[0] != "inspect")
-                refuse("unknown command " + quoted(args_[0]) + "; the one command is inspect, modules are given by path");
-            options_.command = Options::Command::inspect;
+            if (args_[0] != "inspect" && args_[0] != "window")
+                refuse("unknown command " + quoted(args_[0]) +
+                       "; the commands are inspect and window, modules are given by path");
+            options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
             i = 1;
         }
         for (; i < args_.size(); ++i) {
@@ -138,6 +146,14 @@ private:
         return !arg.empty() && arg[0] != '-' && arg.find_first_of("/\\.") == std::string::npos;
     }
 
+    // What a window has no use for: it runs until closed, clicks with the
+    // mouse and draws on the screen.
+    static bool window_refuses(const std::string& arg) {
+        for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet", "--animation", "--fps"})
+            if (arg == option) return true;
+        return false;
+    }
+
     std::string value(const std::string& option, std::size_t& i) {
         if (i + 1 >= args_.size()) refuse(option + " needs a value");
         return args_[++i];
@@ -151,6 +167,8 @@ private:
     void option(const std::string& arg, std::size_t& i) {
         const bool inspect = options_.command == Options::Command::inspect;
         if (inspect && arg != "--bitmaps") refuse("inspect: " + arg + " does not apply; inspect takes --bitmaps DIR and one module");
+        if (options_.command == Options::Command::window && window_refuses(arg))
+            refuse("window: " + arg + " does not apply; the window runs until it is closed and draws on the screen");
         if (arg == "--set") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, '=');
@@ -214,6 +232,7 @@ private:
             if (!scale) refuse("--scale: " + quoted(text) + " is not a number");
             if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
             options_.scale = *scale;
+            if (options_.command == Options::Command::window) options_.zoom = *scale;
         } else if (arg == "--panel" || arg == "--modules" || arg == "--scenario" || arg == "--animation") {
             once(arg);
             std::string& field = arg == "--panel"      ? options_.panel
@@ -247,7 +266,7 @@ private:
 
     // A panel run takes its modules, their order and their names from the
     // layout, read when the run starts.
-    void check_panel(bool draws_pictures) {
+    void check_panel(bool draws_pictures, bool window) {
         const bool panel = !options_.panel.empty();
         auto needs = [&](const char* option, bool needed, const char* what) {
             if (given_.count(option) != 0 && !needed) refuse(std::string(option) + " " + what);
@@ -265,7 +284,8 @@ private:
             if (given_.count("--frames") != 0) refuse("--frames: the scenario sets the length of the run");
         }
         if (!draws_pictures && !options_.animation.empty()) refuse("--animation: this build of the bench draws no pictures");
-        if (given_.count("--scale") != 0 && options_.png.empty() && options_.sheet.empty() && options_.animation.empty())
+        if (!window && given_.count("--scale") != 0 && options_.png.empty() && options_.sheet.empty() &&
+            options_.animation.empty())
             refuse("--scale sizes --png, --sheet and --animation, and none is given");
         if (!options_.gauge.empty() && options_.png.empty()) refuse("--gauge names the module --png draws, and no --png is given");
     }
@@ -273,8 +293,11 @@ private:
     void check(bool draws_pictures) {
         if (options_.small_pictures && options_.png.empty() && options_.sheet.empty())
             refuse("--small sizes the files of --png and --sheet, and neither is given");
-        check_panel(draws_pictures);
+        const bool window = options_.command == Options::Command::window;
+        if (window && !draws_pictures) refuse("window: this build of the bench draws no pictures");
+        check_panel(draws_pictures, window);
         if (!options_.panel.empty()) {
+            if (window) return;
             if (!draws_pictures && (!options_.png.empty() || !options_.sheet.empty() || options_.night))
                 refuse(std::string(!options_.png.empty() ? "--png" : !options_.sheet.empty() ? "--sheet" : "--night") +
                        ": this build of the bench draws no pictures");
@@ -296,6 +319,7 @@ private:
             if (!ordered.insert(name).second) refuse("--order: " + name + " listed twice");
         }
 
+        if (window) return;
         const bool png = !options_.png.empty(), sheet = !options_.sheet.empty();
         if (!draws_pictures && (png || sheet || options_.night))
             refuse(std::string(png ? "--png" : sheet ? "--sheet" : "--night") + ": this build of the bench draws no pictures");

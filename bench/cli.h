@@ -41,7 +41,7 @@ struct Click {
 };
 
 struct Options {
-    enum class Command { run, inspect, help };
+    enum class Command { run, inspect, window, help };
     Command command = Command::run;
     std::vector<std::string> modules;  // paths, in load order
     HostOptions host;                  // --without, --bitmaps
@@ -57,6 +57,9 @@ struct Options {
     double scale = 1.0;
     std::string sheet;
     bool small_pictures = false;       // --small: PNG files as small as they go
+    // bench window: the zoom it opens at (--scale); none: the largest up to
+    // 1 that shows the whole panel on the display.
+    std::optional<double> zoom;
     // The whole panel: a layout whose modules come from modules_dir
     // (empty: the built modules folder), a scenario played on it, and the
     // animation of the run at `fps` frames a second.

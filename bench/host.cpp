@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 
@@ -63,60 +64,92 @@ void for_each_source(ElementHeader& element, Visit&& visit) {
 // ---- The service table: each entry logs the call, then does its work ----
 
 struct ServiceEntries {
+    // A service runs as host code, outside the hooks around module code.
+    class HostSide {
+    public:
+        HostSide() : options_(active_host().options_) {
+            if (options_.leaving_module) options_.leaving_module();
+        }
+        ~HostSide() {
+            if (options_.entering_module) options_.entering_module();
+        }
+        HostSide(const HostSide&) = delete;
+        HostSide& operator=(const HostSide&) = delete;
+
+    private:
+        const HostOptions& options_;
+    };
+
     static void ZANTH_CALL query(ElementHeader* root) {
+        const HostSide host_side;
         active_host().log_call(service::query_elements, {word(root)});
     }
     static void ZANTH_CALL install(ElementHeader* root, u32 resource) {
+        const HostSide host_side;
         if (active_host().log_call(service::install_elements, {word(root), resource}))
             active_host().svc_install_elements(root, resource);
     }
     static void ZANTH_CALL initialize(ElementHeader* root) {
+        const HostSide host_side;
         active_host().log_call(service::initialize_elements, {word(root)});
     }
     static void ZANTH_CALL update(ElementHeader* root) {
+        const HostSide host_side;
         if (active_host().log_call(service::update_elements, {word(root)}))
             active_host().svc_update_elements(root);
     }
     static void ZANTH_CALL generate(ElementHeader* root, u32 phase) {
+        const HostSide host_side;
         active_host().log_call(service::generate_elements, {word(root), phase});
     }
     static void ZANTH_CALL draw(ElementHeader* root) {
+        const HostSide host_side;
         active_host().log_call(service::draw_elements, {word(root)});
     }
     static void ZANTH_CALL kill(ElementHeader* root) {
+        const HostSide host_side;
         if (active_host().log_call(service::kill_elements, {word(root)})) active_host().svc_kill_elements(root);
     }
     static void ZANTH_CALL install_mouse(MouseRect* list, GaugeHeader* gauge, void* size) {
+        const HostSide host_side;
         if (active_host().log_call(service::install_mouse, {word(list), word(gauge), word(size)}))
             active_host().svc_install_mouse(list, gauge, size);
     }
     static void ZANTH_CALL register_mouse(MouseRect* list, GaugeHeader* gauge) {
+        const HostSide host_side;
         if (active_host().log_call(service::register_mouse, {word(list), word(gauge)}))
             active_host().svc_register_mouse(list, gauge);
     }
     static void ZANTH_CALL unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
+        const HostSide host_side;
         if (active_host().log_call(service::unregister_mouse, {word(list), word(gauge)}))
             active_host().svc_unregister_mouse(list, gauge);
     }
     static void ZANTH_CALL send_key_event(u32 id, u32 value) {
+        const HostSide host_side;
         if (active_host().log_call(service::send_key_event, {id, value}))
             active_host().svc_send_key_event(id, value);
     }
     static void ZANTH_CALL register_named(void* storage, u32 type, const char* name) {
+        const HostSide host_side;
         if (active_host().log_call(service::register_named, {word(storage), type}, name))
             active_host().svc_register_named(storage, type, name);
     }
     static void ZANTH_CALL bind_module_var(ModuleVar* var) {
+        const HostSide host_side;
         if (active_host().log_call(service::bind_module_var, {word(var)})) active_host().svc_bind_module_var(var);
     }
     static void ZANTH_CALL bind_named(ModuleVar* var, const char* name) {
+        const HostSide host_side;
         if (active_host().log_call(service::bind_named, {word(var)}, name))
             active_host().svc_bind_named(var, name);
     }
     static void ZANTH_CALL refresh(ModuleVar* var) {
+        const HostSide host_side;
         if (active_host().log_call(service::refresh_module_var, {word(var)})) active_host().svc_refresh(var);
     }
     static void ZANTH_CALL unregister_named(const char* name) {
+        const HostSide host_side;
         if (active_host().log_call(service::unregister_named, {}, name)) active_host().svc_unregister_named(name);
     }
 
@@ -187,19 +220,46 @@ Module::~Module() = default;
 Module::Module(Module&&) noexcept = default;
 Module& Module::operator=(Module&&) noexcept = default;
 
+namespace {
+
+std::shared_ptr<const art::DecodedBitmap> decoded(const std::optional<std::vector<std::uint8_t>>& data) {
+    if (!data) return nullptr;
+    std::optional<art::DecodedBitmap> bitmap = art::decode_bmp(data->data(), data->size());
+    return bitmap ? std::make_shared<const art::DecodedBitmap>(std::move(*bitmap)) : nullptr;
+}
+
+// Bitmap files as decoded, shared by every module and host of the process
+// that reads the same file unchanged since (a host per run, as in fuzzing,
+// would otherwise decode every background again).
+std::shared_ptr<const art::DecodedBitmap> decoded_file(const std::string& path) {
+    struct Kept {
+        std::uintmax_t size;
+        std::filesystem::file_time_type written;
+        std::shared_ptr<const art::DecodedBitmap> bitmap;
+    };
+    static std::map<std::string, Kept> kept;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const auto written = error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
+    if (error) return nullptr;
+    if (auto found = kept.find(path); found != kept.end() && found->second.size == size && found->second.written == written)
+        return found->second.bitmap;
+    std::shared_ptr<const art::DecodedBitmap> bitmap = decoded(art::read_file(path));
+    kept[path] = {size, written, bitmap};
+    return bitmap;
+}
+
+}  // namespace
+
 const art::DecodedBitmap* Module::bitmap(u32 id) {
     auto found = bitmap_cache.find(id);
     if (found == bitmap_cache.end()) {
-        std::optional<std::vector<std::uint8_t>> data;
-        if (library && library->has_resources())
-            data = library->bitmap_resource(id);
-        else
-            data = art::read_file(bitmap_dir + "/" + art::bitmap_file_name(id));
-        std::optional<art::DecodedBitmap> decoded;
-        if (data) decoded = art::decode_bmp(data->data(), data->size());
-        found = bitmap_cache.emplace(id, std::move(decoded)).first;
+        std::shared_ptr<const art::DecodedBitmap> bitmap =
+            library && library->has_resources() ? decoded(library->bitmap_resource(id))
+                                                : decoded_file(bitmap_dir + "/" + art::bitmap_file_name(id));
+        found = bitmap_cache.emplace(id, std::move(bitmap)).first;
     }
-    return found->second ? &*found->second : nullptr;
+    return found->second.get();
 }
 
 // ---- Host: lifecycle --------------------------------------------------------
@@ -227,31 +287,88 @@ void Host::register_outside() {
     if (outside.fd_pitch_command) named_["FD.Pitch.Command"] = {&fd_pitch_command_, named_var_type, "bench"};
 }
 
+namespace {
+
+// Every Linkage loaded by any host in the process, and the host that loaded
+// it: a module is one set of records, so a second host filling its
+// ImportTable would take it from the first.
+std::map<const LinkageRecord*, const Host*>& loaded_linkages() {
+    static std::map<const LinkageRecord*, const Host*> loaded;
+    return loaded;
+}
+
+// The longest gauge name read; a longer one is taken as unterminated.
+constexpr std::size_t longest_gauge_name = 255;
+
+}  // namespace
+
 Module& Host::load(const std::string& path) {
+    const std::string name = module_name_of(path);
+    if (find(name) != nullptr) throw std::runtime_error(path + ": a module named " + name + " is already loaded");
+    modules_.push_back(open(path, name));
+    loaded_linkages()[modules_.back()->linkage] = this;
+    ordered_stale_ = true;
+    return *modules_.back();
+}
+
+std::unique_ptr<Module> Host::open(const std::string& path, const std::string& name) {
     auto module = std::make_unique<Module>();
     module->calls = CallLog(options_.call_log_limit);
     module->path = path;
-    module->name = module_name_of(path);
+    module->name = name;
     const auto fail = [&](const std::string& what) { throw std::runtime_error(path + ": " + what); };
-    if (find(module->name) != nullptr) fail("a module named " + module->name + " is already loaded");
     module->library = std::make_unique<Library>(path);
-    module->linkage = static_cast<LinkageRecord*>(module->library->symbol("Linkage"));
-    module->import_table = static_cast<ImportTableRecord*>(module->library->symbol("ImportTable"));
+    const Library& library = *module->library;
+    module->linkage = static_cast<LinkageRecord*>(library.symbol("Linkage"));
+    module->import_table = static_cast<ImportTableRecord*>(library.symbol("ImportTable"));
     if (module->linkage == nullptr && module->import_table == nullptr) fail("exports neither Linkage nor ImportTable");
     if (module->linkage == nullptr) fail("does not export Linkage");
     if (module->import_table == nullptr) fail("does not export ImportTable");
-    for (const auto& other : modules_)
-        if (other->linkage == module->linkage) fail("already loaded as " + other->name);
-    if (module->linkage->module_id != linkage_module_id)
-        fail("Linkage has module id 0x" + hex_id(module->linkage->module_id) + ", not 0x13");
+    if (auto other = loaded_linkages().find(module->linkage); other != loaded_linkages().end()) {
+        for (const auto& mine : modules_)
+            if (mine->linkage == module->linkage) fail("already loaded as " + mine->name);
+        fail("already loaded by another host, which would lose it");
+    }
+    const LinkageRecord& linkage = *module->linkage;
+    if (linkage.module_id != linkage_module_id)
+        fail("Linkage has module id 0x" + hex_id(linkage.module_id) + ", not 0x13");
     if (module->import_table->entries[0].import_id != import_id_services)
         fail("ImportTable entry 1 has import id 0x" + hex_id(module->import_table->entries[0].import_id) +
              ", not the service table's 0xf");
-    GaugeHeader* gauge = module->linkage->gauges[0];
+    const auto own = [&](const void* address, const std::string& what) {
+        if (!library.holds(address)) fail(what + " points outside the module");
+    };
+    if (linkage.module_init == nullptr) fail("Linkage has no module init routine");
+    if (linkage.module_deinit == nullptr) fail("Linkage has no module deinit routine");
+    own(reinterpret_cast<const void*>(linkage.module_init), "Linkage's module init routine");
+    own(reinterpret_cast<const void*>(linkage.module_deinit), "Linkage's module deinit routine");
+    GaugeHeader* gauge = linkage.gauges[0];
     if (gauge == nullptr) fail("Linkage lists no gauge header");
+    if (linkage.gauges[1] != nullptr) fail("Linkage lists more than one gauge header");
+    own(gauge, "Linkage's gauge header");
+    if (gauge->version != gauge_version)
+        fail("the gauge header has version " + std::to_string(gauge->version) + ", not 610");
     if (gauge->name == nullptr) fail("the gauge header has no name");
+    own(gauge->name, "the gauge header's name");
+    if (strnlen(gauge->name, longest_gauge_name + 1) > longest_gauge_name)
+        fail("the gauge header's name does not end within " + std::to_string(longest_gauge_name) + " characters");
     if (gauge->root == nullptr) fail("the gauge header has no root pointer variable");
+    own(gauge->root, "the gauge header's root pointer variable");
     if (*gauge->root == nullptr) fail("the root pointer variable holds no element");
+    own(*gauge->root, "the root pointer variable's element");
+    const std::pair<const char*, const void*> routines[] = {
+        {"query", reinterpret_cast<const void*>(gauge->query)},
+        {"install", reinterpret_cast<const void*>(gauge->install)},
+        {"initialize", reinterpret_cast<const void*>(gauge->initialize)},
+        {"update", reinterpret_cast<const void*>(gauge->update)},
+        {"generate", reinterpret_cast<const void*>(gauge->generate)},
+        {"draw", reinterpret_cast<const void*>(gauge->draw)},
+        {"kill", reinterpret_cast<const void*>(gauge->kill)},
+    };
+    for (const auto& [routine, address] : routines) {
+        if (address == nullptr) fail(std::string("the gauge header has no ") + routine + " routine");
+        own(address, std::string("the gauge header's ") + routine + " routine");
+    }
     module->gauge = gauge;
     module->import_table->entries[0].table = service_table_.data();
 #if defined(_WIN32)
@@ -261,9 +378,7 @@ Module& Host::load(const std::string& path) {
 #endif
     std::string root = options_.bitmap_root.empty() ? directory_of(path) + "/../bitmaps" : options_.bitmap_root;
     module->bitmap_dir = root + "/" + module->name;
-    modules_.push_back(std::move(module));
-    ordered_stale_ = true;
-    return *modules_.back();
+    return module;
 }
 
 std::vector<Module*> Host::modules() {
@@ -297,12 +412,24 @@ const std::vector<Module*>& Host::ordered() {
 }
 
 template <class Fn>
+auto Host::in_module(Fn&& fn) {
+    if (options_.entering_module) options_.entering_module();
+    struct Leave {
+        const HostOptions& options;
+        ~Leave() {
+            if (options.leaving_module) options.leaving_module();
+        }
+    } leave{options_};
+    return fn();
+}
+
+template <class Fn>
 void Host::call_into(Module& m, Fn&& fn) {
     Module* outer = current_;
     Host* outer_host = g_active;
     g_active = this;
     current_ = &m;
-    fn();
+    in_module(fn);
     current_ = outer;
     g_active = outer_host;
 }
@@ -310,36 +437,80 @@ void Host::call_into(Module& m, Fn&& fn) {
 void Host::query(Module& m) { call_into(m, [&] { m.gauge->query(); }); }
 
 void Host::install(Module& m) {
+    if (m.installed) {
+        problems_.push_back(m.name + ": install while installed; not called");
+        return;
+    }
     call_into(m, [&] { m.gauge->install(m.resource_handle); });
     m.installed = true;
 }
 
-void Host::initialize(Module& m) { call_into(m, [&] { m.gauge->initialize(); }); }
+void Host::initialize(Module& m) {
+    if (!m.installed) {
+        problems_.push_back(m.name + ": initialize before install; not called");
+        return;
+    }
+    call_into(m, [&] { m.gauge->initialize(); });
+    m.initialized = true;
+}
 
-void Host::update(Module& m) { call_into(m, [&] { m.gauge->update(); }); }
+// A frame's routines run only on a module that is installed and
+// initialized: before that, or after its kill, its element list is not the
+// host's (a string callback would write into no text buffer).
+bool Host::ready_for(const Module& m, const char* routine) {
+    if (m.installed && m.initialized) return true;
+    problems_.push_back(m.name + ": " + routine + (m.installed ? " before initialize" : " while not installed") +
+                        "; not called");
+    return false;
+}
 
-void Host::generate(Module& m, u32 phase) { call_into(m, [&] { m.gauge->generate(phase); }); }
+void Host::update(Module& m) {
+    if (ready_for(m, "update")) call_into(m, [&] { m.gauge->update(); });
+}
 
-void Host::draw(Module& m) { call_into(m, [&] { m.gauge->draw(); }); }
+void Host::generate(Module& m, u32 phase) {
+    if (ready_for(m, "generate")) call_into(m, [&] { m.gauge->generate(phase); });
+}
+
+void Host::draw(Module& m) {
+    if (ready_for(m, "draw")) call_into(m, [&] { m.gauge->draw(); });
+}
 
 void Host::kill(Module& m) {
     if (!m.installed) return;
     call_into(m, [&] { m.gauge->kill(); });
     m.installed = false;
+    m.initialized = false;
 }
 
 void Host::unload(Module& m) {
+    forget(m);
+    std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
+    ordered_stale_ = true;
+}
+
+void Host::replace(Module& old, std::unique_ptr<Module> fresh) {
+    kill(old);
+    forget(old);
+    fresh->name = old.name;
+    fresh->resource_handle = old.resource_handle;
+    fresh->bitmap_dir = old.bitmap_dir;
+    loaded_linkages()[fresh->linkage] = this;
+    old = std::move(*fresh);  // the old library goes here
+}
+
+// Everything the host kept of a module, before its library goes.
+void Host::forget(Module& m) {
     for (const Binding& b : bindings_)
         if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
             problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
-    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
+    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m || b.owner == m.name; });
     bound_.erase_values_if([&](const Module* binder) { return binder == &m; });
     std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });
     for (auto it = elements_.begin(); it != elements_.end();)
         it = it->second.module == &m ? elements_.erase(it) : std::next(it);
-    std::erase_if(modules_, [&](const std::unique_ptr<Module>& p) { return p.get() == &m; });
-    ordered_stale_ = true;
+    loaded_linkages().erase(m.linkage);
 }
 
 void Host::install_all() {
@@ -352,6 +523,7 @@ void Host::initialize_all() {
 
 void Host::frame() {
     for (Module* m : ordered()) {
+        if (!m->installed || !m->initialized) continue;
         update(*m);
         generate(*m, 1);
         draw(*m);
@@ -381,9 +553,24 @@ double Host::get(u32 token) const {
     return found == sim_.end() ? 0.0 : found->second;
 }
 
+std::set<u32> Host::tokens_read(const Module& m) const {
+    std::set<u32> tokens;
+    bound_.for_each([&](const ModuleVar* var, const Module* module) {
+        if (module == &m && var->token != 0) tokens.insert(var->token);
+    });
+    return tokens;
+}
+
 const NamedVariable* Host::named(const std::string& name) const {
     auto found = named_.find(name);
     return found == named_.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> Host::registered_by(const Module& m) const {
+    std::vector<std::string> names;
+    for (const auto& [name, variable] : named_)
+        if (variable.owner == m.name) names.push_back(name);
+    return names;
 }
 
 void Host::register_named(const std::string& name, void* storage, u32 type) {
@@ -476,13 +663,11 @@ void Host::svc_update_elements(ElementHeader* root) {
     for_each_element(root, [&](ElementHeader* e) { update_element(e, elements_[e]); });
 }
 
-namespace {
-double axis_value(ModuleVar& source, ElementCallback callback) {
-    return callback != nullptr ? callback(&source) : source.value;
-}
-}  // namespace
 
 void Host::update_element(ElementHeader* element, ElementState& st) {
+    const auto axis_value = [&](ModuleVar& source, ElementCallback callback) {
+        return callback != nullptr ? in_module([&] { return callback(&source); }) : source.value;
+    };
     const bool frozen = element->failures != nullptr && failing(*element, failure_freeze);
     switch (element->type) {
     case ElementType::needle: {
@@ -531,7 +716,7 @@ void Host::update_element(ElementHeader* element, ElementState& st) {
         auto* string = reinterpret_cast<StringElement*>(element);
         for (ModuleVar& source : string->sources) refresh(source);
         double value = string->sources[0].value;
-        if (string->callback != nullptr) value = string->callback(string->sources[0].value);
+        if (string->callback != nullptr) value = in_module([&] { return string->callback(string->sources[0].value); });
         if (frozen) break;
         st.value = value;
         if (string->text != nullptr) st.text.assign(string->text, strnlen(string->text, string->char_count + 1));
@@ -590,24 +775,28 @@ const MouseRegistration* Host::mouse(const Module& m) const {
     return nullptr;
 }
 
+const MouseRect* Host::mouse_rect_at(const Module& m, int x, int y) const {
+    const MouseRegistration* registration = mouse(m);
+    if (registration == nullptr) return nullptr;
+    for (const MouseRect* rect = registration->list; rect->kind != MouseKind::end_of_list; ++rect) {
+        if (rect->kind != MouseKind::child) continue;
+        const Box& b = rect->box;
+        if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return rect;
+    }
+    return nullptr;
+}
+
 ClickResult Host::click(Module& m, int x, int y) {
     ClickResult result;
-    const MouseRegistration* registration = mouse(m);
-    if (registration == nullptr) return result;
-    for (int i = 0; registration->list[i].kind != MouseKind::end_of_list; ++i) {
-        const MouseRect& rect = registration->list[i];
-        if (rect.kind != MouseKind::child) continue;
-        const Box& b = rect.box;
-        if (x < b.x || x >= b.x + b.width || y < b.y || y >= b.y + b.height) continue;
-        result.record = i;
-        if (rect.function != nullptr) {
-            result.called_function = true;
-            call_into(m, [&] { result.function_result = rect.function(0, 0); });
-        } else {
-            result.event_id = rect.event_id;
-            dispatch({rect.event_id, 0, m.name, true});
-        }
-        break;
+    const MouseRect* rect = mouse_rect_at(m, x, y);
+    if (rect == nullptr) return result;
+    result.record = static_cast<int>(rect - mouse(m)->list);
+    if (rect->function != nullptr) {
+        result.called_function = true;
+        call_into(m, [&] { result.function_result = rect->function(0, 0); });
+    } else {
+        result.event_id = rect->event_id;
+        dispatch({rect->event_id, 0, m.name, true});
     }
     return result;
 }
@@ -624,6 +813,8 @@ void Host::keep_key_event(KeyEvent event) {
     }
     key_events_.push_back(std::move(event));
 }
+
+void Host::send_key_event(u32 id, u32 value, const std::string& from) { dispatch({id, value, from, false}); }
 
 void Host::svc_send_key_event(u32 id, u32 value) { dispatch({id, value, current_->name, false}); }
 

@@ -74,6 +74,11 @@ public:
 
     void record(ServiceCall call);
     bool keeps() const { return limit_ != 0; }
+    // Drops every call kept; the numbering goes on.
+    void clear() {
+        dropped_ += kept_.size();
+        kept_.clear();
+    }
 
     // The number the next call gets: every call made, kept or dropped.
     std::size_t size() const { return dropped_ + kept_.size(); }
@@ -164,6 +169,13 @@ struct HostOptions {
     std::size_t call_log_limit = 0;
     // The most key events kept, the latest (key_events()).
     std::size_t key_event_limit = 65536;
+    // Called just before module code runs (a routine, an element or string
+    // callback, a mouse function) and just after it returns. A service the
+    // module calls runs between a `leaving_module` and an `entering_module`,
+    // so the host's own code always runs outside: tests use the pair to run
+    // modules in another floating-point environment.
+    std::function<void()> entering_module;
+    std::function<void()> leaving_module;
 };
 
 class Library;
@@ -185,12 +197,13 @@ struct Module {
     GaugeHeader* gauge = nullptr;
     u32 resource_handle = 0;
     CallLog calls;
-    bool installed = false;
+    bool installed = false;    // from install to kill
+    bool initialized = false;  // from initialize to kill
     // The element tree installed from `walked_root`, in drawing order, with
     // the host's state of each element: what an update walks.
     ElementHeader* walked_root = nullptr;
     std::vector<std::pair<ElementHeader*, ElementState*>> walk;
-    std::map<u32, std::optional<art::DecodedBitmap>> bitmap_cache;
+    std::map<u32, std::shared_ptr<const art::DecodedBitmap>> bitmap_cache;  // null: none
     // Needle tables as angles, one per table and pivot (a lit copy shares
     // its normal copy's), made at install.
     std::map<std::tuple<const zanth::NonlinearityEntry*, u32, std::int32_t, std::int32_t>, NeedleGeometry>
@@ -232,13 +245,18 @@ public:
 
     // ---- Modules and lifecycle ----
     // Loads a module (a native shared library or, in the Windows build, a
-    // .gau), reads its Linkage and fills its ImportTable. Throws
-    // std::runtime_error, with the path and what is wrong, when the file
-    // cannot be loaded, does not export both records, its Linkage or
-    // ImportTable is not the host's (module id 0x13, import id 0x0F), it
-    // lists no gauge header, the header has no name, no root pointer
-    // variable or a root pointer variable that holds no element, or a
-    // module of that name or with that Linkage is already loaded.
+    // .gau; a bare file name from the current folder), reads its Linkage and
+    // fills its ImportTable. Throws std::runtime_error, one line with the
+    // path and what is wrong, when the file cannot be loaded, does not
+    // export both records, its Linkage or ImportTable is not the host's
+    // (module id 0x13, import id 0x0F), Linkage lacks its init or deinit
+    // routine or lists other than one gauge header, the header is not
+    // version 610 or lacks its name, root pointer variable, root element or
+    // any of its seven routines, any of these points outside the module, or
+    // a module of that name or with that Linkage is already loaded, by this
+    // host or another one (a module is one set of records: a second host
+    // would take its ImportTable from the first). To load a module again,
+    // unload it first.
     Module& load(const std::string& path);
     std::vector<Module*> modules();
     Module* find(const std::string& name);
@@ -246,6 +264,10 @@ public:
     // their load order after the listed ones.
     void set_order(const std::vector<std::string>& names);
 
+    // The routines, one module at a time. Install on an installed module,
+    // initialize before install, and update, generate or draw on a module
+    // not installed and initialized are reported as problems and not
+    // called; kill on a module not installed does nothing.
     void query(Module& m);
     void install(Module& m);
     void initialize(Module& m);
@@ -258,24 +280,50 @@ public:
     void install_all();
     void initialize_all();
     void start() { install_all(); initialize_all(); }
-    // One frame: update, generate and draw on every module.
+    // One frame: update, generate and draw on every module installed and
+    // initialized.
     void frame();
     void frames(int count) { for (int i = 0; i < count; ++i) frame(); }
     void kill_all();
     void unload_all();
 
+    // ---- Live reload ----
+    // Opens a module file and checks it as load() does, under the name
+    // given, without adding it: nothing the host runs changes. Throws like
+    // load().
+    std::unique_ptr<Module> open(const std::string& path, const std::string& name);
+    // Puts `fresh` (from open()) in the place of `old`, killing `old` first
+    // if it is installed: what the host kept of the old module goes (its
+    // elements, mouse lists, the names it registered and the bindings to
+    // them), its library is unloaded, and `old`, at the same address and in
+    // the same place of the load and lifecycle order, is now the new module,
+    // not yet installed, reading its bitmaps afresh from the same folder.
+    void replace(Module& old, std::unique_ptr<Module> fresh);
+
     // ---- Simulator variables ----
     void set(u32 token, double value);
     double get(u32 token) const;
+    // The tokens of the variables the module bound and of its installed
+    // elements' sources: every simulator value it can read.
+    std::set<u32> tokens_read(const Module& m) const;
 
     // ---- Named variables ----
     const NamedVariable* named(const std::string& name) const;
+    // The names a module has registered and not unregistered.
+    std::vector<std::string> registered_by(const Module& m) const;
     // Registers storage of the caller's own (a test playing an outside part).
     void register_named(const std::string& name, void* storage, u32 type = zanth::named_var_type);
     void unregister_named(const std::string& name) { named_.erase(name); }
 
     // ---- Mouse and key events ----
     ClickResult click(Module& m, int x, int y);
+    // The child rectangle a click at (x, y) would take: the first of the
+    // module's registered mouse list, in list order, whose box holds the
+    // point; nullptr for none.
+    const MouseRect* mouse_rect_at(const Module& m, int x, int y) const;
+    // A key event from outside the panel (the bench's keyboard, as the
+    // pilot's), logged and answered like one a gauge sends.
+    void send_key_event(u32 id, u32 value, const std::string& from);
     // The key events sent, oldest first: the latest key_event_limit of them
     // (when full, the oldest half is dropped and counted).
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
@@ -311,7 +359,7 @@ public:
     // been installed; a name registered again; a module variable refreshed
     // that nobody bound (element source variables are bound by the host
     // with their element); a module unloaded while another still holds a
-    // pointer into it.
+    // pointer into it; a routine called out of the lifecycle's order.
     const std::vector<std::string>& problems() const { return problems_; }
 
     // The host whose service table the modules reach: the one making the
@@ -339,11 +387,16 @@ private:
 
     template <class Fn>
     void call_into(Module& m, Fn&& fn);
+    // Runs module code between the options' hooks.
+    template <class Fn>
+    auto in_module(Fn&& fn);
+    bool ready_for(const Module& m, const char* routine);
     void refresh(ModuleVar& var);
     void update_element(ElementHeader* element, ElementState& st);
     void install_element(ElementHeader* element);
     void kill_element(ElementHeader* element);
     const std::vector<Module*>& ordered();
+    void forget(Module& m);
     void register_outside();
 
     HostOptions options_;

@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
 #endif
 
 namespace bench {
@@ -23,6 +24,17 @@ std::string loader_path(const std::string& path) {
     return path;
 }
 
+namespace {
+std::string in_current_folder_if_bare(const std::string& path) {
+    if (path.find_first_of("/\\") != std::string::npos) return path;
+#if defined(_WIN32)
+    return ".\\" + path;
+#else
+    return "./" + path;
+#endif
+}
+}  // namespace
+
 std::string module_name_of(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,7 +50,7 @@ std::string directory_of(const std::string& path) {
 #if defined(_WIN32)
 
 Library::Library(const std::string& path) {
-    handle_ = LoadLibraryA(loader_path(path).c_str());
+    handle_ = LoadLibraryA(loader_path(in_current_folder_if_bare(path)).c_str());
     if (handle_ == nullptr)
         throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
 }
@@ -49,6 +61,14 @@ Library::~Library() {
 
 void* Library::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+bool Library::holds(const void* address) const {
+    HMODULE owner = nullptr;
+    return address != nullptr &&
+           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCSTR>(address), &owner) &&
+           owner == static_cast<HMODULE>(handle_);
 }
 
 std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t id) const {
@@ -84,7 +104,7 @@ std::vector<std::uint32_t> Library::bitmap_ids() const {
 #else
 
 Library::Library(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(in_current_folder_if_bare(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
 }
 
@@ -93,6 +113,14 @@ Library::~Library() {
 }
 
 void* Library::symbol(const char* name) const { return dlsym(handle_, name); }
+
+bool Library::holds(const void* address) const {
+    link_map* own = nullptr;
+    link_map* owner = nullptr;
+    Dl_info info;
+    return address != nullptr && dlinfo(handle_, RTLD_DI_LINKMAP, &own) == 0 &&
+           dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 && owner == own;
+}
 
 std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t) const {
     return std::nullopt;

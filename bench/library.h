@@ -13,13 +13,18 @@ namespace bench {
 
 class Library {
 public:
-    // Throws std::runtime_error with the loader's message on failure.
+    // Throws std::runtime_error with the loader's message on failure. A
+    // bare file name is a file in the current folder, as everywhere else on
+    // the command line, not a name for the loader to search its paths for.
     explicit Library(const std::string& path);
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
     void* symbol(const char* name) const;
+    // Whether the address lies in the library's own image: its code or
+    // its static data.
+    bool holds(const void* address) const;
     // The bitmap resource with this id, as stored (a DIB without file
     // header), or nothing when the library carries no such resource.
     std::optional<std::vector<std::uint8_t>> bitmap_resource(std::uint32_t id) const;

@@ -3,7 +3,8 @@
 // print a module's records. `bench --help` prints the options.
 //
 // Parsing (cli.h), the run (run.h), the printout (print.h), the inspector
-// (inspect.h) and the pictures (pictures.h) each live in their own place;
+// (inspect.h), the pictures (pictures.h) and the window (window.h) each live
+// in their own place;
 // this file only joins them and turns failures into one line and an exit
 // status: 2 for a wrong command line, 1 for a module or file that fails.
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "run.h"
 #if ZANTH_BENCH_RENDER
 #include "pictures.h"
+#include "window.h"
 #endif
 
 namespace {
@@ -38,6 +40,9 @@ int run_command(const Options& options) {
         for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
     }
+#if ZANTH_BENCH_RENDER
+    if (options.command == Options::Command::window) return run_window(options);
+#endif
     Session session(options);
     if (options.command == Options::Command::inspect) {
         std::fputs(inspect(session.host().load(options.modules.front())).c_str(), stdout);

@@ -50,6 +50,13 @@ public:
 
     std::size_t size() const { return size_; }
 
+    // Calls visit(key, value) for every entry, in no particular order.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        for (const Slot& s : slots_)
+            if (s.key != nullptr) visit(s.key, s.value);
+    }
+
 private:
     static constexpr std::size_t npos = ~std::size_t{0};
 

@@ -181,18 +181,6 @@ art::Image image_of(const Frame& frame) {
 
 namespace {
 
-// A frame of `width` x `height` and a surface drawing into its words (an
-// xRGB row is exactly width words: Cairo's stride for 32-bit pixels).
-SurfacePtr frame_surface(Frame& frame, int width, int height) {
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-    if (stride != width * 4) throw std::runtime_error("a frame row is not " + std::to_string(width) + " words");
-    return SurfacePtr(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
-                                                          CAIRO_FORMAT_RGB24, width, height, stride));
-}
-
 // ---- Fonts ------------------------------------------------------------------
 
 struct FontRequest {
@@ -459,16 +447,46 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The largest picture side the drawing library makes.
+constexpr int largest_side = 32767;
+
+// A frame of width x height and a surface drawing into its words (an xRGB
+// row is exactly width words: the drawing library's stride for 32-bit
+// pixels). A picture that cannot be made is refused before anything is
+// drawn.
+SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height) {
+    if (!(width <= largest_side && height <= largest_side))
+        throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
+                                 std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
+                                 std::to_string(largest_side) + " a side");
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    if (stride != w * 4) throw std::runtime_error(what + ": a row of " + std::to_string(w) + " pixels is not as many words");
+    frame.width = w;
+    frame.height = h;
+    frame.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+    SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
+                                                           CAIRO_FORMAT_RGB24, w, h, stride));
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(what + " of " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " pixels cannot be made: " + cairo_status_to_string(status));
+    return surface;
+}
+
+}  // namespace
+
 Frame render_frame(Host& host, Module& module, const RenderOptions& options) {
     ElementHeader* root = module.root();
     const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
     if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
     const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
-    const int width = std::max(1, static_cast<int>(std::lround(background->width * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(background->height * scale)));
+    const double width = std::max(1.0, std::round(background->width * scale));
+    const double height = std::max(1.0, std::round(background->height * scale));
 
     Frame frame;
-    SurfacePtr surface = frame_surface(frame, width, height);
+    SurfacePtr surface = frame_surface(frame, "the picture of " + module.name, width, height);
     ContextPtr cr(cairo_create(surface.get()));
     set_source(cr.get(), options.night ? dimmed(behind_the_gauge) : behind_the_gauge);
     cairo_paint(cr.get());
@@ -487,10 +505,10 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 
 Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
     const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
-    const int width = std::max(1, static_cast<int>(std::lround(panel.layout().width * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(panel.layout().height * scale)));
+    const double width = std::max(1.0, std::round(panel.layout().width * scale));
+    const double height = std::max(1.0, std::round(panel.layout().height * scale));
     Frame frame;
-    SurfacePtr surface = frame_surface(frame, width, height);
+    SurfacePtr surface = frame_surface(frame, "the picture of the panel", width, height);
     ContextPtr cr(cairo_create(surface.get()));
     const art::Rgb paint = panel.layout().paint;
     set_source(cr.get(), options.night ? dimmed(paint) : paint);
@@ -564,11 +582,11 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
         row_height = std::max(row_height, h);
         sheet_width = std::max(sheet_width, x);
     }
-    const int width = static_cast<int>(std::max(sheet_width, 2 * margin));
-    const int height = static_cast<int>(y + row_height + margin);
+    const double width = std::floor(std::max(sheet_width, 2 * margin));
+    const double height = std::floor(y + row_height + margin);
 
     Frame frame;
-    SurfacePtr surface = frame_surface(frame, width, height);
+    SurfacePtr surface = frame_surface(frame, "the contact sheet", width, height);
     ContextPtr owner(cairo_create(surface.get()));
     cairo_t* cr = owner.get();
     set_source(cr, paper);

@@ -85,6 +85,17 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
     }
 }
 
+// A picture that cannot be written leaves no file, and the run ends with
+// one line saying why.
+TEST(BenchCommand, APictureThatCannotBeWrittenLeavesNoFile) {
+    const std::string png = "/nonexistent/sticker.png";
+    const Outcome r = bench_command(quoted(module_path("zanth_sticker")) + " --png " + png);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bench: cannot write " + png + ": No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_FALSE(std::filesystem::exists(png + ".tmp"));
+}
+
 TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
     const Outcome inspected = bench_command("inspect " + quoted(module_path("zanth_sticker")));
     EXPECT_EQ(inspected.status, 0) << inspected.err;

@@ -53,6 +53,16 @@ TEST(CommandLine, DefaultsHelpAndInspect) {
     EXPECT_EQ(inspect.command, Options::Command::inspect);
     EXPECT_EQ(inspect.modules, Args{a});
     EXPECT_EQ(inspect.host.bitmap_root, "dir");
+
+    const Options window = parse({"window", "--scale", "2.5", "--night", "--light", "1", a, b});
+    EXPECT_EQ(window.command, Options::Command::window);
+    EXPECT_EQ(window.modules, (Args{a, b}));
+    EXPECT_EQ(window.zoom, 2.5);
+    EXPECT_TRUE(window.night);
+    EXPECT_FALSE(parse({"window", a}).zoom.has_value()) << "fits the display";
+    const Options panel = parse({"window", "--panel", "p.toml", "--modules", "m", "--scenario", "s.toml"});
+    EXPECT_EQ(panel.panel, "p.toml");
+    EXPECT_EQ(panel.scenario, "s.toml");
 }
 
 TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
@@ -117,6 +127,13 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"inspect"}, "no module given"},
         {{"inspect", "--frames", "2", a}, "inspect: --frames does not apply"},
         {{"", a}, "an empty argument where a module path belongs"},
+        {{"window", "--png", "p.png", a}, "window: --png does not apply; the window runs until it is closed"},
+        {{"window", "--frames", "2", a}, "window: --frames does not apply"},
+        {{"window", "--click", "zanth_a:1,2", a}, "window: --click does not apply"},
+        {{"window"}, "no module given"},
+        {{"window", "--scenario", "s.toml", a}, "--scenario plays on a panel, and no --panel is given"},
+        {{"window", "--panel", "p.toml", a}, "--panel lists the modules"},
+        {{"window", "--scale", "0", a}, "--scale: 0 is not above 0 and up to 16"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -134,7 +151,8 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
 }
 
 TEST(CommandLine, PicturesOnlyWhereTheBenchDrawsThem) {
-    for (const Args& args : {Args{"--png", "p.png", a}, Args{"--sheet", "s.png", a}, Args{"--png", "p", "--night", a}}) {
+    for (const Args& args : {Args{"--png", "p.png", a}, Args{"--sheet", "s.png", a}, Args{"--png", "p", "--night", a},
+                             Args{"window", a}}) {
         EXPECT_NO_THROW(parse(args, true));
         EXPECT_THROW(parse(args, false), UsageError);
     }

@@ -1,6 +1,8 @@
 // The frame's lit-set switching, on a fixture gauge with one element group
 // pair per rule: the readers' rule, the exactly-1 rule and the owner's rule.
+#include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -151,6 +153,8 @@ TEST(FrameHelpers, TruncationIsDefinedForEveryInput) {
         {2147483648.5, 2147483647, 2147483648u},
         {-2147483648.0, -2147483647 - 1, 0},
         {-1e300, -2147483647 - 1, 0},
+        {3000000000.7, 2147483647, 3000000000u},
+        {4294967294.9, 2147483647, 4294967294u},
         {4294967295.0, 2147483647, 4294967295u},
         {1e300, 2147483647, 4294967295u},
         {inf, 2147483647, 4294967295u},
@@ -161,6 +165,93 @@ TEST(FrameHelpers, TruncationIsDefinedForEveryInput) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(truncate_s32(c.value), c.as_s32);
         EXPECT_EQ(truncate_u32(c.value), c.as_u32);
+    }
+}
+
+bool same_bits(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The compiler must not see the values, or it computes the results itself.
+double opaque(double value) {
+    volatile double kept = value;
+    return kept;
+}
+
+TEST(FrameHelpers, RoundingDownInEveryRoundingMode) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        double down;
+    } cases[] = {
+        {2.5, 2.0}, {-2.5, -3.0}, {3.0, 3.0}, {-3.0, -3.0}, {0.3, 0.0}, {-0.3, -1.0}, {0.0, 0.0}, {-0.0, -0.0},
+        {0.9999999999999999, 0.0}, {-1e-300, -1.0}, {4503599627370495.5, 4503599627370495.0},
+        {-4503599627370495.5, -4503599627370496.0}, {1e300, 1e300}, {inf, inf}, {-inf, -inf}, {nan, nan},
+    };
+    const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+    for (int mode : modes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.value << " in rounding mode " << mode);
+            std::fesetround(mode);
+            const double down = round_down(opaque(c.value));
+            std::fesetround(FE_TONEAREST);
+            EXPECT_TRUE(same_bits(down, c.down)) << down;
+        }
+}
+
+// The comparisons and the arithmetic that may meet NaN or infinities raise
+// no invalid-operation flag, and give what the plain operations give.
+TEST(FrameHelpers, QuietComparisonsAndArithmetic) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto quietly = [](auto&& operation) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const auto result = operation();
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "the invalid-operation flag was raised";
+        return result;
+    };
+    for (double other : {0.0, -1.0, 1.0, inf, -inf, nan}) {
+        SCOPED_TRACE(other);
+        const double a = opaque(nan), b = opaque(other);
+        EXPECT_FALSE(quietly([&] { return below(a, b) || above(a, b) || at_most(a, b) || at_least(a, b); }));
+        EXPECT_FALSE(quietly([&] { return below(b, a) || above(b, a) || at_most(b, a) || at_least(b, a); }));
+        EXPECT_FALSE(quietly([&] { return strictly_between(b, a, b); }));
+        EXPECT_TRUE(std::isnan(quietly([&] { return limit(a, -1.0, 1.0); })));
+        EXPECT_EQ(quietly([&] { return truncate_s32(a); }), 0);
+        EXPECT_EQ(quietly([&] { return truncate_u32(a); }), 0u);
+    }
+    struct Case {
+        const char* what;
+        double (*operation)(double, double);
+        double a, b, result;
+    } cases[] = {
+        {"0 / 0", divide, 0.0, 0.0, nan},
+        {"-0 / 0", divide, -0.0, 0.0, nan},
+        {"inf / -inf", divide, inf, -inf, nan},
+        {"1 / 0", divide, 1.0, 0.0, inf},
+        {"-1 / 0", divide, -1.0, 0.0, -inf},
+        {"inf / 2", divide, inf, 2.0, inf},
+        {"6 / 3", divide, 6.0, 3.0, 2.0},
+        {"inf + -inf", add, inf, -inf, nan},
+        {"-inf + inf", add, -inf, inf, nan},
+        {"inf + inf", add, inf, inf, inf},
+        {"2 + 3", add, 2.0, 3.0, 5.0},
+        {"inf - inf", subtract, inf, inf, nan},
+        {"-inf - -inf", subtract, -inf, -inf, nan},
+        {"inf - -inf", subtract, inf, -inf, inf},
+        {"5 - 7", subtract, 5.0, 7.0, -2.0},
+        {"0 x inf", multiply, 0.0, inf, nan},
+        {"-inf x 0", multiply, -inf, 0.0, nan},
+        {"inf x -2", multiply, inf, -2.0, -inf},
+        {"3 x 4", multiply, 3.0, 4.0, 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double a = opaque(c.a), b = opaque(c.b);
+        const double result = quietly([&] { return c.operation(a, b); });
+        EXPECT_TRUE(same_bits(result, c.result)) << result;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "library.h"
 #include "support.h"
 
 namespace {
@@ -37,6 +38,11 @@ TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
         {fixture_path("zanth_fixture_broken_no_name"), "the gauge header has no name"},
         {fixture_path("zanth_fixture_broken_no_root_variable"), "the gauge header has no root pointer variable"},
         {fixture_path("zanth_fixture_broken_empty_root"), "the root pointer variable holds no element"},
+        {fixture_path("zanth_fixture_broken_version"), "the gauge header has version 609, not 610"},
+        {fixture_path("zanth_fixture_broken_no_module_init"), "Linkage has no module init routine"},
+        {fixture_path("zanth_fixture_broken_no_update"), "the gauge header has no update routine"},
+        {fixture_path("zanth_fixture_broken_two_gauges"), "Linkage lists more than one gauge header"},
+        {fixture_path("zanth_fixture_broken_name_outside"), "the gauge header's name points outside the module"},
     };
     Host host;
     for (const Case& c : cases) {
@@ -68,6 +74,144 @@ TEST(HostLoad, AModuleOfTheSameNameIsLoadedOnce) {
     }
     EXPECT_EQ(host.modules().size(), 1u);
     finish(host);
+}
+
+// Two hosts would share the module's one set of records: the second would
+// take its ImportTable from the first, and leave it pointing at a freed
+// service table when it went.
+TEST(HostLoad, AModuleLoadedByAnotherHostIsRefused) {
+    Host first;
+    Module& sticker = first.load(module_path("zanth_sticker"));
+    void* const service_table = sticker.import_table->entries[0].table;
+    {
+        Host second;
+        try {
+            second.load(module_path("zanth_sticker"));
+            ADD_FAILURE() << "loaded by two hosts";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("already loaded by another host"), std::string::npos)
+                << error.what();
+        }
+        finish(second);
+    }
+    first.start();
+    first.frame();
+    EXPECT_EQ(sticker.import_table->entries[0].table, service_table);
+    finish(first);
+
+    // Once the first has unloaded it, another host may load it.
+    Host third;
+    third.load(module_path("zanth_sticker"));
+    finish(third);
+}
+
+#if !defined(_WIN32)
+// The same file under another name is the same module.
+TEST(HostLoad, TheSameFileUnderAnotherNameIsLoadedOnce) {
+    const std::filesystem::path link =
+        std::filesystem::path(::testing::TempDir()) / "zanth_host_test_another_name.so";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(module_path("zanth_sticker"), link);
+    Host host;
+    host.load(module_path("zanth_sticker"));
+    try {
+        host.load(link.string());
+        ADD_FAILURE() << "loaded twice";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("already loaded as zanth_sticker"), std::string::npos) << error.what();
+    }
+    finish(host);
+    std::filesystem::remove(link);
+}
+#endif
+
+// A bare file name is a file in the current folder, not a name for the
+// loader to look for along its library path.
+TEST(HostLoad, ABareFileNameLoadsFromTheCurrentFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::path(bench::loader_path(::testing::TempDir())) /
+                                         "zanth_host_test_bare_file_name";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string file = std::string("zanth_sticker") + ZANTH_MODULE_SUFFIX;
+    std::filesystem::copy_file(bench::loader_path(module_path("zanth_sticker")), folder / file);
+    std::filesystem::current_path(folder);
+    {
+        bench::HostOptions options;
+        options.bitmap_root = ZANTH_BITMAP_DIR;
+        Host host(options);
+        try {
+            Module& sticker = host.load(file);
+            EXPECT_EQ(sticker.name, "zanth_sticker");
+            host.start();
+            host.frame();
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << error.what();
+        }
+        finish(host);
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
+// ---- The lifecycle's order ----------------------------------------------------
+
+// A frame's routines run on a module only between its initialize and its
+// kill; every other order is a problem the host reports, and the routine is
+// not called. The engine's readouts would otherwise write into the text
+// buffers its kill took away.
+TEST(HostLifecycle, RoutinesOutOfOrderAreReportedAndNotCalled) {
+    using Step = void (*)(Host&, Module&);
+    const Step install = [](Host& h, Module& m) { h.install(m); };
+    const Step initialize = [](Host& h, Module& m) { h.initialize(m); };
+    const Step update = [](Host& h, Module& m) { h.update(m); };
+    const Step generate = [](Host& h, Module& m) { h.generate(m, 1); };
+    const Step draw = [](Host& h, Module& m) { h.draw(m); };
+    const Step kill = [](Host& h, Module& m) { h.kill(m); };
+    struct Case {
+        const char* what;
+        std::vector<Step> before;
+        Step step;
+        const char* problem;
+    } cases[] = {
+        {"update never installed", {}, update, "zanth_engine: update while not installed; not called"},
+        {"generate never installed", {}, generate, "zanth_engine: generate while not installed; not called"},
+        {"draw never installed", {}, draw, "zanth_engine: draw while not installed; not called"},
+        {"initialize never installed", {}, initialize, "zanth_engine: initialize before install; not called"},
+        {"update before initialize", {install}, update, "zanth_engine: update before initialize; not called"},
+        {"install twice", {install}, install, "zanth_engine: install while installed; not called"},
+        {"update after kill", {install, initialize, kill}, update, "zanth_engine: update while not installed"},
+        {"initialize after kill", {install, initialize, kill}, initialize, "zanth_engine: initialize before install"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench{{"zanth_engine"}};
+        bench.expect_problem(c.problem);
+        Module& engine = bench[0];
+        for (Step step : c.before) step(bench.host, engine);
+        ASSERT_TRUE(bench.host.problems().empty());
+        EXPECT_TRUE(calls_of(engine, [&] { c.step(bench.host, engine); }).empty());
+        EXPECT_EQ(bench.host.problems().size(), 1u);
+    }
+}
+
+// A frame passes over a module that is not ready: no call, no problem.
+TEST(HostLifecycle, AFrameRunsOnlyModulesInstalledAndInitialized) {
+    Bench bench{{"zanth_engine", "zanth_sticker", "zanth_compass"}};
+    Host& host = bench.host;
+    host.install(bench[0]);
+    host.initialize(bench[0]);
+    host.install(bench[1]);  // not initialized
+    EXPECT_FALSE(calls_of(bench[0], [&] { host.frame(); }).empty());
+    EXPECT_TRUE(calls_of(bench[1], [&] { host.frame(); }).empty());
+    EXPECT_TRUE(calls_of(bench[2], [&] { host.frame(); }).empty());
+    host.kill(bench[0]);
+    EXPECT_TRUE(calls_of(bench[0], [&] { host.frame(); }).empty());
+    // Started again, it takes part again.
+    host.install(bench[0]);
+    host.initialize(bench[0]);
+    EXPECT_FALSE(calls_of(bench[0], [&] { host.frame(); }).empty());
+    EXPECT_TRUE(host.problems().empty());
 }
 
 // ---- Problems ---------------------------------------------------------------

@@ -58,6 +58,9 @@ std::vector<f64> edges() {
                                5e-7,
                                5.1e-7,
                                1e10,
+                               // Rounding up carries into a new 32-bit limb.
+                               4294967295.5,
+                               4294.9672955,
                                1.6085127443702055e296,
                                -1.6085127443702055e296,
                                1e300,

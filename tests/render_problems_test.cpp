@@ -45,4 +45,17 @@ TEST(RenderProblems, NoBackgroundNoPicture) {
     }
 }
 
+// Past the drawing library's size limit a picture is refused, saying why,
+// before anything is drawn.
+TEST(RenderProblems, APictureTooLargeToMake) {
+    const std::vector<bench::SheetEntry> entries = {{"wide", art::Image(20000, 10), art::Image(20000, 10)}};
+    try {
+        bench::contact_sheet(entries);
+        ADD_FAILURE() << "drawn";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "the contact sheet would be 40040x66 pixels; the renderer makes at most 32767 a side");
+    }
+}
+
 }  // namespace

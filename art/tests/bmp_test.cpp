@@ -180,6 +180,8 @@ TEST(Bmp, RejectsMalformedInputWithoutReadingPastIt) {
         {"257 colours", 46, 4, 257},
         {"colour count past the end", 46, 4, 0x40000000u},
         {"pixel data past the end", 10, 4, static_cast<std::uint32_t>(valid.size() - 2)},
+        {"pixel offset inside the colour table", 10, 4, 100},
+        {"pixel offset inside the info header", 10, 4, 20},
         {"pixel offset at 4 GiB", 10, 4, 0xFFFFFFFFu},
         {"index past a 4-colour table", 46, 4, 4},  // the image uses indices 0 to 4
     };
@@ -190,6 +192,100 @@ TEST(Bmp, RejectsMalformedInputWithoutReadingPastIt) {
         else
             poke32(file, c.at, c.value);
         EXPECT_FALSE(decode_bmp(file.data(), file.size())) << c.what;
+    }
+}
+
+// A file whose pixels lie past a gap, whose rows run top-down, whose info
+// header is a later, longer version or whose table lists fewer colours is
+// written again as the one form drawn bitmaps have.
+TEST(Bmp, CanonicalFormOfEveryAcceptedFile) {
+    const IndexedImage image = indexed(5, 3, 4);
+    const Bytes canonical = encode_bmp8(image);
+    const std::size_t offset = read32(canonical, 10);
+    const auto gap = [&] {
+        Bytes file(canonical.begin(), canonical.begin() + static_cast<std::ptrdiff_t>(offset));
+        file.insert(file.end(), 6, 0xEE);
+        file.insert(file.end(), canonical.begin() + static_cast<std::ptrdiff_t>(offset), canonical.end());
+        poke32(file, 10, static_cast<std::uint32_t>(offset + 6));
+        return file;
+    };
+    const auto top_down = [&] {
+        Bytes file(canonical.begin(), canonical.begin() + static_cast<std::ptrdiff_t>(offset));
+        const std::size_t stride = 8;
+        for (int row = 2; row >= 0; --row)
+            file.insert(file.end(), canonical.begin() + static_cast<std::ptrdiff_t>(offset + row * stride),
+                        canonical.begin() + static_cast<std::ptrdiff_t>(offset + (row + 1) * stride));
+        poke32(file, 22, static_cast<std::uint32_t>(-3));
+        return file;
+    };
+    const auto longer_header = [&] {
+        Bytes file(canonical.begin(), canonical.begin() + 54);
+        file.insert(file.end(), 124 - 40, 0);
+        file.insert(file.end(), canonical.begin() + 54, canonical.end());
+        poke32(file, 14, 124);
+        poke32(file, 10, static_cast<std::uint32_t>(offset + 84));
+        return file;
+    };
+    const auto four_colours = [&] {
+        Bytes file(canonical.begin(), canonical.begin() + 54 + 4 * 4);
+        file.insert(file.end(), canonical.begin() + static_cast<std::ptrdiff_t>(offset), canonical.end());
+        poke32(file, 46, 4);
+        poke32(file, 10, 54 + 16);
+        return file;
+    };
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {{"canonical", canonical},
+                 {"6 bytes before the pixels", gap()},
+                 {"top-down rows", top_down()},
+                 {"a 124-byte info header", longer_header()},
+                 {"a table of 4 colours", four_colours()}};
+    for (const auto& c : cases) {
+        std::string fault;
+        const auto decoded = decode_bmp(c.file.data(), c.file.size(), &fault);
+        ASSERT_TRUE(decoded) << c.what << ": " << fault;
+        EXPECT_EQ(decoded->indexed.indices, image.indices) << c.what;
+        EXPECT_EQ(encode_canonical(*decoded), canonical) << c.what;
+    }
+    // A 24-bit file with an unused colour table loses the table.
+    const Bytes plain = encode_bmp24(rgb(3, 2));
+    Bytes with_table(plain.begin(), plain.begin() + 54);
+    with_table.insert(with_table.end(), 8, 0x55);
+    with_table.insert(with_table.end(), plain.begin() + 54, plain.end());
+    poke32(with_table, 46, 2);
+    poke32(with_table, 10, 62);
+    const auto decoded = decode_bmp(with_table.data(), with_table.size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(encode_canonical(*decoded), plain);
+}
+
+TEST(Bmp, SaysWhatIsWrong) {
+    const Bytes valid = encode_bmp8(indexed(3, 2, 5));
+    const auto poked = [&](std::size_t at, std::uint32_t value, bool wide = true) {
+        Bytes file = valid;
+        wide ? poke32(file, at, value) : poke16(file, at, value);
+        return file;
+    };
+    const struct {
+        Bytes file;
+        const char* fault;
+    } cases[] = {
+        {Bytes(valid.begin(), valid.begin() + 30), "is truncated: its headers need 54 bytes, it has 30"},
+        {Bytes(valid.begin(), valid.end() - 1), "is truncated: its 3x2 pixels need 8 bytes from offset 1078, it has 7"},
+        {poked(30, 1), "is compressed (compression 1)"},
+        {poked(28, 16, false), "is 16-bit, not 8-bit or 24-bit"},
+        {poked(26, 2, false), "has 2 planes, not 1"},
+        {poked(10, 100), "has its pixels at offset 100, inside its headers and colour table, which end at 1078"},
+        {poked(46, 300), "lists 300 colours, more than 256"},
+        {poked(46, 4), "uses colour 4 of a table of 4 colours"},
+        {poked(14, 12), "has an info header of 12 bytes"},
+        {{}, "is empty"},
+    };
+    for (const auto& c : cases) {
+        std::string fault;
+        EXPECT_FALSE(decode_bmp(c.file.data(), c.file.size(), &fault)) << c.fault;
+        EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t read32(const Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
+}
+void poke32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 
 void draw_face(Canvas& canvas) { dial_face(canvas, theme(Lighting::day), canvas.bounds().centre(), 12, 2); }
 void draw_gradient(Canvas& canvas) {
@@ -66,11 +74,11 @@ TEST_F(Generator, NamesFilesByLowercaseHexId) {
     EXPECT_EQ(bitmap_file_name(0x110C), "110c.bmp");
 }
 
-TEST_F(Generator, DrawsListedBitmapsAndCopiesHandMadeOnes) {
+TEST_F(Generator, DrawsListedBitmapsAndTakesHandMadeOnes) {
     hand_make("2000.bmp", hand_made_2000());
     ASSERT_EQ(run({"--png", (root / "png").string()}), 0);
 
-    EXPECT_EQ(output("2000.bmp"), hand_made_2000());  // byte for byte
+    EXPECT_EQ(output("2000.bmp"), hand_made_2000());  // already in the canonical form
     for (const ModuleBitmap& bitmap : bitmaps) {
         const auto bytes = output(bitmap_file_name(bitmap.id));
         ASSERT_TRUE(bytes) << bitmap.id;
@@ -97,22 +105,84 @@ TEST_F(Generator, HandMadeFileReplacesADrawnOne) {
     EXPECT_EQ(output("1000.bmp"), own_file);
 }
 
+// What ships is what the bench shows: the resource compiler drops the file
+// header and Windows reads the pixels right after the colour table, so a
+// hand-made file is written again in the one form drawn bitmaps have.
+TEST_F(Generator, HandMadeFileIsWrittenInTheCanonicalForm) {
+    Bytes gap = hand_made_2000();
+    const std::size_t offset = read32(gap, 10);
+    gap.insert(gap.begin() + static_cast<std::ptrdiff_t>(offset), 2, 0xEE);
+    poke32(gap, 10, static_cast<std::uint32_t>(offset + 2));
+    hand_make("2000.bmp", gap);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(output("2000.bmp"), hand_made_2000());
+}
+
 TEST_F(Generator, FailsLoudlyOnAHandMadeFileThatDoesNotFit) {
+    const Bytes valid = hand_made_2000();
+    const auto poked = [&](std::size_t at, std::uint32_t value) {
+        Bytes file = valid;
+        poke32(file, at, value);
+        return file;
+    };
     struct Case {
         const char* what;
         Bytes file;
+        const char* fault;
     };
     const Case cases[] = {
-        {"wrong width", encode_bmp8(IndexedImage{8, 4, {exact_black}, std::vector<std::uint8_t>(32, 0)})},
-        {"wrong depth", encode_bmp24(Image(9, 4))},
-        {"not a bitmap", Bytes{'B', 'M', 1, 2, 3}},
+        {"wrong width", encode_bmp8(IndexedImage{8, 4, {exact_black}, std::vector<std::uint8_t>(32, 0)}),
+         "is 8x4, 8-bit, the gauge needs 9x4, 8-bit"},
+        {"wrong depth", encode_bmp24(Image(9, 4)), "is 9x4, 24-bit, the gauge needs 9x4, 8-bit"},
+        {"not a bitmap", Bytes{'B', 'M', 1, 2, 3}, "is truncated"},
+        {"truncated", Bytes(valid.begin(), valid.end() - 3), "is truncated: its 9x4 pixels need 48 bytes"},
+        {"a bare DIB", Bytes(valid.begin() + 14, valid.end()), "is not a BMP file"},
+        {"compressed", poked(30, 1), "is compressed"},
+        {"pixels inside the colour table", poked(10, 60), "has its pixels at offset 60"},
+        {"pixels past the end", poked(10, static_cast<std::uint32_t>(valid.size())), "is truncated"},
     };
     for (const Case& c : cases) {
         hand_make("2000.bmp", c.file);
         testing::internal::CaptureStderr();
         EXPECT_EQ(run(), 1) << c.what;
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("2000.bmp"), std::string::npos) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("2000.bmp: " + (root / "resources" / "2000.bmp").string() + " " + c.fault),
+                  std::string::npos)
+            << c.what << ": " << said;
     }
+}
+
+// Bitmaps, lists and previews are all written, or none of them.
+TEST_F(Generator, AFailedRunLeavesTheFoldersAsTheyWere) {
+    const auto contents = [&] {
+        std::map<std::string, Bytes> files;
+        for (const char* dir : {"out", "png"})
+            if (fs::exists(root / dir))
+                for (const auto& entry : fs::directory_iterator(root / dir))
+                    files[std::string(dir) + "/" + entry.path().filename().string()] = *read_file(entry.path().string());
+        return files;
+    };
+    const std::vector<std::string> with_png = {"--png", (root / "png").string()};
+
+    hand_make("2000.bmp", Bytes{'B', 'M'});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(with_png), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(root / "out"));
+    EXPECT_FALSE(fs::exists(root / "png"));
+
+    hand_make("2000.bmp", hand_made_2000());
+    ASSERT_EQ(run(with_png), 0);
+    const auto before = contents();
+    ASSERT_EQ(before.size(), 9u);  // three bitmaps, three lists, three previews
+
+    // A good replacement for one bitmap, a bad one for another.
+    hand_make("1000.bmp", encode_bmp8(IndexedImage{30, 30, {exact_black, {9, 9, 9}}, std::vector<std::uint8_t>(900, 1)}));
+    hand_make("2000.bmp", encode_bmp24(Image(9, 4)));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(with_png), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(Generator, FailsWithoutDrawingOrHandMadeFile) {

@@ -90,7 +90,7 @@ constexpr Column right_column = {&right_amber_vl, &right_amber_gs, &right_green_
 // number lies outside its window.
 bool is_one(const ModuleVar& flag) { return flag.value == 1.0; }
 
-bool inside(f64 value, f64 half_width) { return -half_width < value && value < half_width; }
+bool inside(f64 value, f64 half_width) { return strictly_between(-half_width, value, half_width); }
 
 bool window_open(Green green) {
     const bool enabled = green_enable.value != 0.0;

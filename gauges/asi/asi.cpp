@@ -78,14 +78,14 @@ f64 ZANTH_CALL knots_tens_digit(ModuleVar* var) {
     const f64 v = var->value;
     f64 x = (v - 100.0 * as_f64(truncate_u32(v / 100.0))) / 10.0;
     // Below 45 knots the counter is parked at 0, 4, 5.5.
-    if (v < 45.0) x = 4.5;
+    if (below(v, 45.0)) x = 4.5;
     return stepped_digit(x);
 }
 
 f64 ZANTH_CALL knots_units_digit(ModuleVar* var) {
     const f64 v = var->value;
     f64 x = (v / 10.0 - as_f64(truncate_u32(v) / 10u)) * 10.0;
-    if (v <= 45.0) x = 5.5;
+    if (at_most(v, 45.0)) x = 5.5;
     return rolling_digit(x);
 }
 
@@ -106,20 +106,20 @@ u32 high_altitude_target(f64 feet) { return truncate_u32(320.0 - feet / 1000.0);
 // it stays as it is. A climb at an altitude that is not a number takes the
 // high-altitude target, which the defined truncation makes 0.
 u32 automatic_target(u32 target, f64 vs, f64 feet, f64 flaps) {
-    if (vs >= 300.0) {  // climbing
-        if (feet < 10000.0) return 245;
+    if (at_least(vs, 300.0)) {  // climbing
+        if (below(feet, 10000.0)) return 245;
         return high_altitude_target(feet);
     }
-    if (vs > -300.0 && vs < 300.0) {  // level
-        if (flaps > 0.0) return 230;
-        if (flaps == 0.0 && feet <= 10000.0) return 240;
-        if (flaps == 0.0 && feet > 10000.0) return high_altitude_target(feet);
+    if (strictly_between(-300.0, vs, 300.0)) {  // level
+        if (above(flaps, 0.0)) return 230;
+        if (flaps == 0.0 && at_most(feet, 10000.0)) return 240;
+        if (flaps == 0.0 && above(feet, 10000.0)) return high_altitude_target(feet);
         return target;
     }
-    if (vs <= -300.0) {  // descending
-        if (feet >= 10000.0) return high_altitude_target(feet);
-        if (feet < 10000.0 && flaps == 0.0) return 245;
-        if (feet < 10000.0 && flaps > 0.0) return 230;
+    if (at_most(vs, -300.0)) {  // descending
+        if (at_least(feet, 10000.0)) return high_altitude_target(feet);
+        if (below(feet, 10000.0) && flaps == 0.0) return 245;
+        if (below(feet, 10000.0) && above(flaps, 0.0)) return 230;
         return target;
     }
     return target;
@@ -183,7 +183,7 @@ void ZANTH_CALL asi_update() {
     const bool lit = reader_shows_lit(panel_lighting);
     show_lit_set(lit, normal_set, lit_set);
     show_in_active_set(lit, marker_mode == marker_manual, manual_flag.header, manual_flag_lit.header);
-    show_in_active_set(lit, mach.value / mach_scale < shutter_opens_at_mach, mach_shutter.header,
+    show_in_active_set(lit, below(mach.value / mach_scale, shutter_opens_at_mach), mach_shutter.header,
                        mach_shutter_lit.header);
 }
 

@@ -632,7 +632,9 @@ TEST_F(Asi, RoutinesMakeExactlyTheirHostCalls) {
     EXPECT_EQ(root, *reinterpret_cast<ElementHeader**>(m.gauge->root));
     auto var = [](const ServiceCall& c) { return reinterpret_cast<const ModuleVar*>(c.args.at(0)); };
 
-    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), (std::vector<ServiceCall>{unregister_mouse(m), kill_elements(root)}));
+    // Expected first: after the kill there is no mouse list to name.
+    const std::vector<ServiceCall> kill = {unregister_mouse(m), kill_elements(root)};
+    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), kill);
 
     std::vector<ServiceCall> install = calls_of(m, [&] { host.install(m); });
     ASSERT_EQ(install.size(), 4u);
@@ -663,7 +665,7 @@ TEST_F(Asi, RoutinesMakeExactlyTheirHostCalls) {
     EXPECT_EQ(calls_of(m, [&] { host.query(m); }), std::vector<ServiceCall>{query_elements(root)});
     EXPECT_EQ(calls_of(m, [&] { host.generate(m, 3); }), std::vector<ServiceCall>{generate_elements(root, 3)});
     EXPECT_EQ(calls_of(m, [&] { host.draw(m); }), std::vector<ServiceCall>{draw_elements(root)});
-    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), (std::vector<ServiceCall>{unregister_mouse(m), kill_elements(root)}));
+    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), kill);
     EXPECT_TRUE(host.problems().empty()) << host.problems().front();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gauge_records.h"
+#include "strict_limits.h"
 
 namespace zanth::compass {
 
@@ -43,9 +44,9 @@ inline constexpr f64 card_x_at(f64 degrees) { return first_label_column + 0.5 + 
 
 // Where the card stands for a heading: 360 minus the heading, and N (0.0)
 // for headings outside 0 to 360 or not a number.
-inline constexpr f64 card_position(f64 heading) {
+inline f64 card_position(f64 heading) {
     const f64 position = card_range_end - heading;
-    if (!(position >= card_range_start && position <= card_range_end)) return 0.0;
+    if (!(at_least(position, card_range_start) && at_most(position, card_range_end))) return 0.0;
     return position;
 }
 

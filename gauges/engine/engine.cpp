@@ -80,7 +80,7 @@ constexpr auto& lit_set = group<lit_overlay,
 // A negative reverser value lights the engine's legend; 0 and above hide it.
 void show_reverser(ModuleVar& source, Icon& light) {
     host::refresh_module_variable(&source);
-    set_hidden(light.header, !(source.value < 0.0));
+    set_hidden(light.header, !below(source.value, 0.0));
 }
 
 void ZANTH_CALL engine_install(u32 resource) {

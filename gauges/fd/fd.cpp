@@ -45,10 +45,10 @@ void mode_step_down(u32& mode) { step_down(mode, mode_ga); }
 void mode_step_up(u32& mode) { step_up(mode, mode_highest); }
 
 void pitch_step_down(f64& pitch) {
-    if (pitch > pitch_lowest) pitch = limit_below(pitch - pitch_step, pitch_lowest);
+    if (above(pitch, pitch_lowest)) pitch = limit_below(pitch - pitch_step, pitch_lowest);
 }
 void pitch_step_up(f64& pitch) {
-    if (pitch < pitch_highest) pitch = limit_above(pitch + pitch_step, pitch_highest);
+    if (below(pitch, pitch_highest)) pitch = limit_above(pitch + pitch_step, pitch_highest);
 }
 
 // "FD.Pitch.Command" belongs to whoever registered it, with no promise of

@@ -264,6 +264,7 @@ TEST_F(Fd, ModeSelectorSteps) {
         {"named above the range, one step back", 7, 0, 1, 6, 0},
         {"named at the top of u32", 0xFFFFFFFFu, 0, 1, 0xFFFFFFFEu, 0},
         {"named not registered", std::nullopt, 2, 0, std::nullopt, 3},
+        {"named not registered, turned back", std::nullopt, 0, 1, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

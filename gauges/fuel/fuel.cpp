@@ -51,9 +51,9 @@ namespace {
 f64 quantity_reading(u32 test_state, const ModuleVar& dividend, const ModuleVar& divisor) {
     if (test_state == 1) return quantity_test_reading;
     const f64 capacity = divisor.value == 0.0 ? 0.0 : divisor.value;
-    const f64 fraction = dividend.value / capacity;
-    if (fraction > 1.0) return 1.0;
-    if (fraction < 0.0 || fraction != fraction) return 0.0;
+    const f64 fraction = divide(dividend.value, capacity);
+    if (above(fraction, 1.0)) return 1.0;
+    if (below(fraction, 0.0) || fraction != fraction) return 0.0;
     return fraction;
 }
 

@@ -47,18 +47,18 @@ struct GearLight {
     bool (*shown_at)(f64 gear);
 };
 
-bool in_transit(f64 g) { return g > 0.0 && g < gear_down_position; }
-bool red_in_transit(f64 g) { return g > gear_red_above && g < gear_down_position; }
+bool in_transit(f64 g) { return strictly_between(0.0, g, gear_down_position); }
+bool red_in_transit(f64 g) { return strictly_between(gear_red_above, g, gear_down_position); }
 
 constexpr GearLight gear_lights[] = {
     {doors_light, in_transit},
     {left_gear_red_light, red_in_transit},
     {nose_gear_red_light, red_in_transit},
     {right_gear_red_light, red_in_transit},
-    {nose_gear_green_light, [](f64 g) { return g > nose_green_above; }},
-    {left_gear_green_light, [](f64 g) { return g > left_green_above; }},
-    {tail_light, [](f64 g) { return g > tail_above; }},
-    {right_gear_green_light, [](f64 g) { return g >= gear_down_position; }},
+    {nose_gear_green_light, [](f64 g) { return above(g, nose_green_above); }},
+    {left_gear_green_light, [](f64 g) { return above(g, left_green_above); }},
+    {tail_light, [](f64 g) { return above(g, tail_above); }},
+    {right_gear_green_light, [](f64 g) { return at_least(g, gear_down_position); }},
 };
 
 // What the warning conditions look at, as this update refreshed it; the
@@ -75,16 +75,17 @@ constexpr f64 flaps_25_mark = flaps_calibration[6].value;
 
 // Conditions 1 to 5 hold only while the inhibit flag is exactly 0.
 constexpr Condition warning_conditions[] = {
-    /* 1 */ [](const Configuration& c) { return c.inhibit == 0.0 && c.gear > 0.0 && c.airspeed >= 270.0; },
-    /* 2 */ [](const Configuration& c) { return c.inhibit == 0.0 && c.flaps > 0.0 && c.airspeed >= 230.0; },
+    /* 1 */ [](const Configuration& c) { return c.inhibit == 0.0 && above(c.gear, 0.0) && at_least(c.airspeed, 270.0); },
+    /* 2 */ [](const Configuration& c) { return c.inhibit == 0.0 && above(c.flaps, 0.0) && at_least(c.airspeed, 230.0); },
     /* 3 */
     [](const Configuration& c) {
-        return c.inhibit == 0.0 && c.flaps < flaps_15_mark && c.airspeed <= 160.0 && c.vertical_speed < -200.0;
+        return c.inhibit == 0.0 && below(c.flaps, flaps_15_mark) && at_most(c.airspeed, 160.0) &&
+               below(c.vertical_speed, -200.0);
     },
-    /* 4 */ [](const Configuration& c) { return c.inhibit == 0.0 && c.airspeed < 135.0 && c.gear == 0.0; },
-    /* 5 */ [](const Configuration& c) { return c.inhibit == 0.0 && c.flaps > 10240.0 && c.gear == 0.0; },
-    /* 6 */ [](const Configuration& c) { return c.flaps > flaps_25_mark && c.reverser > 13107.0; },
-    /* 7 */ [](const Configuration& c) { return c.p > 4900.0 && c.reverser > 3276.0; },
+    /* 4 */ [](const Configuration& c) { return c.inhibit == 0.0 && below(c.airspeed, 135.0) && c.gear == 0.0; },
+    /* 5 */ [](const Configuration& c) { return c.inhibit == 0.0 && above(c.flaps, 10240.0) && c.gear == 0.0; },
+    /* 6 */ [](const Configuration& c) { return above(c.flaps, flaps_25_mark) && above(c.reverser, 13107.0); },
+    /* 7 */ [](const Configuration& c) { return above(c.p, 4900.0) && above(c.reverser, 3276.0); },
 };
 
 bool warning_exists(const Configuration& now) {
@@ -94,13 +95,13 @@ bool warning_exists(const Configuration& now) {
 }
 
 // Lit for the first half of every period of the clock. The phase comes from
-// floor, not from a truncation to an integer, so that it holds below zero and
-// beyond any integer's range. A clock that is not finite has no phase: the
+// rounding down, not from a truncation to an integer, so that it holds below
+// zero and beyond any integer's range. A clock that is not finite has no phase: the
 // warning then shows steadily rather than not at all.
 bool blink_lit(f64 clock) {
     if (!std::isfinite(clock)) return true;
     const f64 q = clock / blink_period;
-    return q - std::floor(q) < blink_lit_fraction;
+    return below(q - round_down(q), blink_lit_fraction);
 }
 
 struct OilLight {
@@ -147,12 +148,12 @@ void show_warning() {
 void show_low_oil_lights() {
     for (const OilLight& row : oil_lights) {
         host::refresh_module_variable(&row.pressure);
-        set_hidden(row.light.header, !(row.pressure.value < low_oil_below));
+        set_hidden(row.light.header, !below(row.pressure.value, low_oil_below));
     }
 }
 
 // Uses the flap position the warning refreshed.
-void show_le_flaps_light() { set_hidden(le_flaps_light.header, !(flap_position.value > le_flaps_above)); }
+void show_le_flaps_light() { set_hidden(le_flaps_light.header, !above(flap_position.value, le_flaps_above)); }
 
 void ZANTH_CALL gear_install(u32 resource) {
     host::install_element_list(root_element, resource);

@@ -59,7 +59,7 @@ constinit ModuleVar* const refreshed_for_altitude_alert[] = {&altitude};
 // ---- The lights --------------------------------------------------------------
 
 bool low_fuel_shown() {
-    return below(tank2_quantity.value + tank3_quantity.value + tank1_quantity.value, low_fuel_below);
+    return below(add(add(tank2_quantity.value, tank3_quantity.value), tank1_quantity.value), low_fuel_below);
 }
 
 bool master_caution_shown() {
@@ -71,7 +71,7 @@ bool master_caution_shown() {
 // The height light until the pilot acknowledges it; then the cap, whatever
 // the height, until the next click.
 void show_height_light_or_cap() {
-    const f64 height = altitude_msl.value - ground_elevation.value / ground_elevation_scale;
+    const f64 height = subtract(altitude_msl.value, ground_elevation.value / ground_elevation_scale);
     const bool warning = is(height_condition, 0.0) && at_least(height, height_light_from);
     const bool light_shown = warning && acknowledge_state == 0;
     const bool cap_shown = !light_shown && acknowledge_state == 1;

@@ -63,7 +63,7 @@ u32& decision_height_feet() {
 // Height above the ground below, in feet, from the altitude in metres and
 // the ground elevation as last refreshed.
 f64 radio_altitude_feet(f64 altitude) {
-    return (altitude - ground_elevation.value / ground_elevation_scale) * feet_per_metre;
+    return subtract(altitude, ground_elevation.value / ground_elevation_scale) * feet_per_metre;
 }
 
 // The altitude is limited to the tape's range before the ground elevation
@@ -71,8 +71,8 @@ f64 radio_altitude_feet(f64 altitude) {
 f64 ZANTH_CALL radio_altitude(ModuleVar* altitude) {
     f64 a = limit(altitude->value, tape_lowest, tape_highest);
     if (powered()) a = radio_altitude_feet(a);
-    if (a < tape_lowest) return tape_lowest;
-    if (a > tape_highest) return tape_highest;
+    if (below(a, tape_lowest)) return tape_lowest;
+    if (above(a, tape_highest)) return tape_highest;
     if (!powered()) return tape_power_off;
     return a;
 }

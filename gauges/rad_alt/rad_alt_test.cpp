@@ -500,8 +500,9 @@ TEST_F(RadioAltimeter, RoutinesMakeExactlyTheirHostCalls) {
     EXPECT_EQ(root, *reinterpret_cast<ElementHeader**>(m().gauge->root));
     auto var = [](const ServiceCall& c) { return reinterpret_cast<const ModuleVar*>(c.args.at(0)); };
 
-    EXPECT_EQ(calls_of(m(), [&] { host().kill(m()); }),
-              (std::vector<ServiceCall>{unregister_mouse(m()), kill_elements(root)}))
+    // Expected first: after the kill there is no mouse list to name.
+    const std::vector<ServiceCall> kill = {unregister_mouse(m()), kill_elements(root)};
+    EXPECT_EQ(calls_of(m(), [&] { host().kill(m()); }), kill)
         << "no named variable to unregister";
 
     std::vector<ServiceCall> install = calls_of(m(), [&] { host().install(m()); });
@@ -532,8 +533,7 @@ TEST_F(RadioAltimeter, RoutinesMakeExactlyTheirHostCalls) {
     // Clicks call no host service.
     for (At a : {knob_down, reset_button, knob_up, power_toggle})
         EXPECT_TRUE(calls_of(m(), [&] { click(a); }).empty());
-    EXPECT_EQ(calls_of(m(), [&] { host().kill(m()); }),
-              (std::vector<ServiceCall>{unregister_mouse(m()), kill_elements(root)}));
+    EXPECT_EQ(calls_of(m(), [&] { host().kill(m()); }), kill);
 }
 
 // ---- The shipped module and its artwork ---------------------------------------------

@@ -69,8 +69,8 @@ f64 ZANTH_CALL double_needle_angle(ModuleVar*) {
 // the heading, brought above zero by one turn when it falls below.
 f64 vor_relative_bearing() {
     const f64 to_station = vor_radial.value / radial_units_per_degree + radial_to_bearing;
-    f64 relative = to_station - slaved_heading.value;
-    if (relative < 0.0) relative = relative + 360.0;
+    f64 relative = subtract(to_station, slaved_heading.value);
+    if (below(relative, 0.0)) relative = relative + 360.0;
     return relative;
 }
 

@@ -420,7 +420,9 @@ TEST_F(Rmi, RoutinesMakeExactlyTheirHostCalls) {
     ElementHeader* root = m.root();
     EXPECT_EQ(root, *m.gauge->root);
     auto var = [](const ServiceCall& c) { return reinterpret_cast<const ModuleVar*>(c.args.at(0)); };
-    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), (std::vector<ServiceCall>{unregister_mouse(m), kill_elements(root)}));
+    // Expected first: after the kill there is no mouse list to name.
+    const std::vector<ServiceCall> kill = {unregister_mouse(m), kill_elements(root)};
+    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), kill);
 
     // Bound in one order at install...
     const std::vector<ServiceCall> install = calls_of(m, [&] { host.install(m); });

@@ -335,7 +335,9 @@ TEST_F(Vsi, RoutinesMakeExactlyTheirHostCalls) {
     EXPECT_EQ(calls_of(m, [&] { host.update(m); }), std::vector<ServiceCall>{update_elements(root)});
     EXPECT_EQ(calls_of(m, [&] { host.generate(m, 7); }), std::vector<ServiceCall>{generate_elements(root, 7)});
     EXPECT_EQ(calls_of(m, [&] { host.draw(m); }), std::vector<ServiceCall>{draw_elements(root)});
-    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), (std::vector<ServiceCall>{unregister_mouse(m), kill_elements(root)}));
+    // Expected first: after the kill there is no mouse list to name.
+    const std::vector<ServiceCall> kill = {unregister_mouse(m), kill_elements(root)};
+    EXPECT_EQ(calls_of(m, [&] { host.kill(m); }), kill);
 
     // No variable is bound at install; "Light" at initialize.
     const std::vector<ServiceCall> install = calls_of(m, [&] { host.install(m); });
