@@ -61,11 +61,15 @@ void encode_png(benchmark::State& state, const art::Image& (*picture)(), art::Pn
 
 // Frames of the panel, day and night by turns, added to a WebP animation
 // as the recorder adds them.
+bench::Frame panel_frame(bool night) {
+    // One panel at a time: a module is loaded by one host only.
+    Scene scene = Scene::panel(night ? 1 : 0);
+    return bench::render_panel_frame(scene.host(), *scene.session->panel(), {.night = night});
+}
+
 void animation_frame(benchmark::State& state) {
-    Scene day_scene = Scene::panel(0), night_scene = Scene::panel(1);
-    const bench::Frame day = bench::render_panel_frame(day_scene.host(), *day_scene.session->panel());
-    const bench::Frame night =
-        bench::render_panel_frame(night_scene.host(), *night_scene.session->panel(), {.night = true});
+    const bench::Frame day = panel_frame(false);
+    const bench::Frame night = panel_frame(true);
     const std::string path = (std::filesystem::temp_directory_path() / "zanth_benchmark.webp").string();
     bench::AnimationWriter writer(path, day.width, day.height);
     int milliseconds = 0;
