@@ -46,6 +46,17 @@ void expect_gauge_header(const Module& m, const HeaderContract& expected) {
     EXPECT_EQ(root->owner, m.gauge);
 }
 
+void expect_chain_link(const std::vector<ElementHeader*>& elements, std::size_t i) {
+    const ElementHeader* e = elements.at(i);
+    if (i + 1 < elements.size()) {
+        ASSERT_NE(e->children, nullptr);
+        EXPECT_EQ(e->children[0], elements[i + 1]);
+        EXPECT_EQ(e->children[1], nullptr);
+    } else {
+        EXPECT_EQ(e->children, nullptr);
+    }
+}
+
 // ---- Mouse list ---------------------------------------------------------------
 
 namespace {

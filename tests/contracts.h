@@ -26,6 +26,10 @@ struct HeaderContract {
 // 0x1000 at (0, 0), no failure list).
 void expect_gauge_header(const Module& m, const HeaderContract& expected);
 
+// One link of a gauge whose elements form a single chain: element i's child
+// list holds exactly element i + 1; the last element has no list.
+void expect_chain_link(const std::vector<ElementHeader*>& elements, std::size_t i);
+
 // ---- Mouse list ---------------------------------------------------------------
 
 // One child area as its table gives it. Without an event id the area has a

@@ -129,13 +129,7 @@ TEST_F(Api, RecordsAreTheElementTable) {
         EXPECT_EQ(e->image_flags, row.flags) << "no hidden bit before the first update";
         EXPECT_EQ(e->failures, nullptr);
         EXPECT_EQ(e->owner, m().gauge);
-        if (i + 1 < chain.size()) {
-            ASSERT_NE(e->children, nullptr);
-            EXPECT_EQ(e->children[0], chain[i + 1]);
-            EXPECT_EQ(e->children[1], nullptr);
-        } else {
-            EXPECT_EQ(e->children, nullptr);
-        }
+        expect_chain_link(chain, i);
         if (i == background) continue;
         auto* icon = reinterpret_cast<Icon*>(e);
         EXPECT_EQ(icon->image_count, 1u);

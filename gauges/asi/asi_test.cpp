@@ -168,13 +168,7 @@ TEST_F(Asi, HeaderAndElementChainAreTheElementTable) {
         EXPECT_EQ(e->failures, row.fails ? f : nullptr);
         EXPECT_EQ(e->owner, m.gauge);
         // One chain: each element's only child is the next one.
-        if (i + 1 < chain.size()) {
-            ASSERT_NE(e->children, nullptr);
-            EXPECT_EQ(e->children[0], chain[i + 1]);
-            EXPECT_EQ(e->children[1], nullptr);
-        } else {
-            EXPECT_EQ(e->children, nullptr);
-        }
+        expect_chain_link(chain, i);
     }
     // The single failure list: key 6 stops drawing, key 3 freezes.
     EXPECT_EQ(f[0].key, 6u);

@@ -158,13 +158,7 @@ TEST_F(Fd, RecordsAreTheElementTable) {
         EXPECT_EQ(e->owner, m().gauge);
         EXPECT_EQ(e->spare_flags | e->spare, 0u);
         // One chain: each element's only child is the next one.
-        if (i + 1 < chain.size()) {
-            ASSERT_NE(e->children, nullptr);
-            EXPECT_EQ(e->children[0], chain[i + 1]);
-            EXPECT_EQ(e->children[1], nullptr);
-        } else {
-            EXPECT_EQ(e->children, nullptr);
-        }
+        expect_chain_link(chain, i);
         if (row.type == ElementType::icon) {
             auto* icon = reinterpret_cast<Icon*>(e);
             EXPECT_EQ(icon->image_count, row.images);

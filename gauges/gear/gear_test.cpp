@@ -186,13 +186,7 @@ TEST(GearRecords, ElementsFormOneChainInTableOrder) {
             EXPECT_EQ(reinterpret_cast<const Needle*>(e)->source.token, row.token);
         }
         // Each child list holds exactly the next element; the last has none.
-        if (i + 1 < elements.size()) {
-            ASSERT_NE(e->children, nullptr);
-            EXPECT_EQ(e->children[0], elements[i + 1]);
-            EXPECT_EQ(e->children[1], nullptr);
-        } else {
-            EXPECT_EQ(e->children, nullptr);
-        }
+        expect_chain_link(elements, i);
     }
 }
 

@@ -163,13 +163,7 @@ TEST_F(RadioAltimeter, ElementsFormOneChainInTableOrder) {
         EXPECT_EQ(e->owner, m().gauge);
         EXPECT_EQ(e->spare_flags | e->spare, 0u);
         // Each element's list holds exactly the next one; the last has none.
-        if (i + 1 < elements.size()) {
-            ASSERT_NE(e->children, nullptr);
-            EXPECT_EQ(e->children[0], elements[i + 1]);
-            EXPECT_EQ(e->children[1], nullptr);
-        } else {
-            EXPECT_EQ(e->children, nullptr);
-        }
+        expect_chain_link(elements, i);
     }
 
     // R: {key 1, action 1}, then the terminator; the tape's and its copy's.

@@ -145,13 +145,7 @@ TEST_F(Vsi, ElementChainIsTheElementTable) {
         EXPECT_EQ(e->failures, row.empty_failure_list ? empty : nullptr);
         EXPECT_EQ(e->owner, m.gauge);
         // One chain: each element's only child is the next one.
-        if (i + 1 < chain.size()) {
-            ASSERT_NE(e->children, nullptr);
-            EXPECT_EQ(e->children[0], chain[i + 1]);
-            EXPECT_EQ(e->children[1], nullptr);
-        } else {
-            EXPECT_EQ(e->children, nullptr);
-        }
+        expect_chain_link(chain, i);
         if (row.type != ElementType::needle) continue;
         auto* n = reinterpret_cast<Needle*>(e);
         EXPECT_EQ(e->pivot.x, row.pivot_x);
