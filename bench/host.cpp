@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#if defined(__wasi__)
+#include <sys/stat.h>
+#else
+#include <chrono>
 #include <filesystem>
+#endif
 #include <iterator>
 #include <stdexcept>
 
@@ -231,21 +236,41 @@ std::shared_ptr<const art::DecodedBitmap> decoded(const std::optional<std::vecto
 // Bitmap files as decoded, shared by every module and host of the process
 // that reads the same file unchanged since (a host per run, as in fuzzing,
 // would otherwise decode every background again).
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::int64_t written = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A file's size and time of writing, or nothing when it is not there.
+std::optional<FileStamp> stamp_of(const std::string& path) {
+#if defined(__wasi__)
+    // The page's libc++ has no <filesystem>; its files never change.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uintmax_t>(status.st_size),
+                     std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+#else
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return FileStamp{size, written.time_since_epoch() / std::chrono::nanoseconds(1)};
+#endif
+}
+
 std::shared_ptr<const art::DecodedBitmap> decoded_file(const std::string& path) {
     struct Kept {
-        std::uintmax_t size;
-        std::filesystem::file_time_type written;
+        FileStamp stamp;
         std::shared_ptr<const art::DecodedBitmap> bitmap;
     };
     static std::map<std::string, Kept> kept;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    const auto written = error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
-    if (error) return nullptr;
-    if (auto found = kept.find(path); found != kept.end() && found->second.size == size && found->second.written == written)
-        return found->second.bitmap;
+    const std::optional<FileStamp> stamp = stamp_of(path);
+    if (!stamp) return nullptr;
+    if (auto found = kept.find(path); found != kept.end() && found->second.stamp == *stamp) return found->second.bitmap;
     std::shared_ptr<const art::DecodedBitmap> bitmap = decoded(art::read_file(path));
-    kept[path] = {size, written, bitmap};
+    kept[path] = {*stamp, bitmap};
     return bitmap;
 }
 

@@ -5,6 +5,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#elif defined(__wasm__)
+#include <cstdint>
+#include <cstring>
 #else
 #include <dlfcn.h>
 #include <link.h>
@@ -100,6 +103,51 @@ std::vector<std::uint32_t> Library::bitmap_ids() const {
     std::sort(ids.begin(), ids.end());
     return ids;
 }
+
+#elif defined(__wasm__)
+
+// The page's loader (web/loader.js) plays the platform's: it places a side
+// module in the host's memory and function table. A handle is the loader's
+// number for the module; an address is a memory address or a table index.
+extern "C" {
+__attribute__((import_module("loader"), import_name("open"))) std::uint32_t loader_open(const char* path, std::size_t length);
+__attribute__((import_module("loader"), import_name("error"))) std::size_t loader_error(char* text, std::size_t size);
+__attribute__((import_module("loader"), import_name("close"))) void loader_close(std::uint32_t handle);
+__attribute__((import_module("loader"), import_name("symbol"))) std::uintptr_t loader_symbol(std::uint32_t handle, const char* name, std::size_t length);
+__attribute__((import_module("loader"), import_name("holds"))) std::uint32_t loader_holds(std::uint32_t handle, std::uintptr_t address);
+}
+
+namespace {
+std::uint32_t number_of(void* handle) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)); }
+}  // namespace
+
+Library::Library(const std::string& path) {
+    const std::uint32_t handle = loader_open(path.data(), path.size());
+    if (handle == 0) {
+        char text[256];
+        const std::size_t length = loader_error(text, sizeof text);
+        throw std::runtime_error("cannot load " + path + ": " + std::string(text, std::min(length, sizeof text)));
+    }
+    handle_ = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
+}
+
+Library::~Library() {
+    if (handle_ != nullptr) loader_close(number_of(handle_));
+}
+
+void* Library::symbol(const char* name) const {
+    return reinterpret_cast<void*>(loader_symbol(number_of(handle_), name, std::strlen(name)));
+}
+
+bool Library::holds(const void* address) const {
+    return address != nullptr && loader_holds(number_of(handle_), reinterpret_cast<std::uintptr_t>(address)) != 0;
+}
+
+std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t) const { return std::nullopt; }
+
+bool Library::has_resources() const { return false; }
+
+std::vector<std::uint32_t> Library::bitmap_ids() const { return {}; }
 
 #else
 

@@ -15,6 +15,8 @@ std::string built_modules_dir() { return ZANTH_BENCH_MODULE_DIR; }
 std::string module_suffix() {
 #if defined(_WIN32)
     return ".gau";
+#elif defined(__wasm__)
+    return ".wasm";
 #else
     return ".so";
 #endif

@@ -23,6 +23,20 @@ if(WIN32)
   add_custom_target(zanth_lean_runtime DEPENDS "${ZANTH_LEAN_LIBGCC}")
 endif()
 
+# zanth_wasm_module(<module> <compiled target>)
+#
+# wasm32: the records compiled position-independent (code generation for the
+# triple whose loader convention the page's loader follows: memory and table
+# bases as imported globals, addresses of exported data through GOT.mem;
+# headers stay wasi-libc's), for size, and linked as a side module that
+# imports nothing but the memory, the table and those bases: an undefined
+# symbol fails the link.
+function(zanth_wasm_module module compiled)
+  target_compile_options(${compiled} PRIVATE
+    -Os -flto -fPIC -mbulk-memory -U__EMSCRIPTEN__ "SHELL:-Xclang -triple -Xclang wasm32-unknown-emscripten")
+  target_link_options(${module} PRIVATE -flto -Wl,-Bsymbolic,--unresolved-symbols=report-all,--strip-debug)
+endfunction()
+
 function(zanth_lean_module module compiled)
   if(NOT WIN32)
     return()
@@ -77,6 +91,13 @@ function(zanth_add_gauge module)
   set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${G_OUTPUT_DIR}")
   zanth_lean_module(${module} ${module}_records)
   set_property(GLOBAL APPEND PROPERTY ZANTH_GAUGE_MODULES ${module})
+
+  # The page's build: the module alone; its bitmaps and tests come from the
+  # native build.
+  if(ZANTH_WASM)
+    zanth_wasm_module(${module} ${module}_records)
+    return()
+  endif()
 
   # The one test suite collects every gauge's tests and needs its module built.
   list(TRANSFORM G_TESTS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")

@@ -1,0 +1,5 @@
+# Read after the compiler's own defaults, which would make modules .so files.
+set(CMAKE_SHARED_MODULE_CREATE_CXX_FLAGS "${ZANTH_WASM_MODULE_LINK_FLAGS}")
+set(CMAKE_SHARED_LIBRARY_CREATE_CXX_FLAGS "${ZANTH_WASM_MODULE_LINK_FLAGS}")
+set(CMAKE_SHARED_MODULE_PREFIX "")
+set(CMAKE_SHARED_MODULE_SUFFIX ".wasm")
