@@ -1,18 +1,25 @@
 // The page's entry points: the bench run behind the browser page, called by
-// web/page.js. Every front end's path: the layout and scenario files, the
-// run, the aircraft, the drawing semantics; the page only shows and clicks.
+// web/page.js. The page takes the same path as every front end: the layout
+// and scenario files, the run and its aircraft, the drawing semantics
+// (scene.h); it only shows what they decide and passes clicks and keys on.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <typeinfo>
+#include <vector>
 
 #include "cli.h"
+#include "flight.h"
+#include "flight_keys.h"
 #include "host.h"
 #include "panel.h"
-#include "run.h"
+#include "scene.h"
 
 #define PAGE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -30,11 +37,47 @@ void* __cxa_allocate_exception(std::size_t size) noexcept { return std::malloc(s
 }
 }
 
+namespace bench {
 namespace {
 
+// What the page reads of a placed gauge, by offset.
+struct PageGauge {
+    std::int32_t x, y, width, height;
+    const char* module;
+};
+
+// A scene as the page reads it, by offset.
+struct PageScene {
+    const DrawOp* ops;
+    std::uint32_t count;
+    const char* text;
+    std::uint32_t font_count;
+    const char* const* font_families;  // font_count names
+    const std::uint8_t* font_bold;     // font_count flags
+};
+
+// A bitmap as the page draws it: RGBA, row after row.
+struct PagePixels {
+    std::int32_t width, height;
+    const std::uint8_t* rgba;
+};
+
+// How page_pixels() turns a bitmap into RGBA.
+constexpr std::uint32_t pixels_black_transparent = 1;  // exact black is transparent
+constexpr std::uint32_t pixels_dimmed = 2;             // the night ambient's colours
+constexpr std::uint32_t pixels_window_opening = 4;     // opaque white exactly where the bitmap is exact black
+
 struct Page {
-    bench::Options options;
-    std::unique_ptr<bench::Session> session;
+    Options options;
+    std::unique_ptr<Flight> flight;
+    std::vector<PageGauge> gauges;
+    Scene scene;
+    PageScene scene_view{};
+    std::vector<const char*> families;
+    std::vector<std::uint8_t> bold;
+    std::vector<std::uint8_t> rgba;
+    PagePixels pixels{};
+    std::string said;
 };
 
 Page& page() {
@@ -42,20 +85,167 @@ Page& page() {
     return *the_page;
 }
 
-}  // namespace
-
-PAGE_EXPORT(page_start) void page_start(const char* layout, const char* scenario) {
+Flight& flight() {
     Page& p = page();
-    p.session.reset();
-    p.options = {};
-    p.options.panel = layout;
-    p.options.scenario = scenario ? scenario : "";
-    p.options.modules_dir = "modules";
-    p.session = std::make_unique<bench::Session>(p.options);
-    p.session->run();
+    if (!p.flight) throw std::runtime_error("the page has not started a panel");
+    return *p.flight;
 }
 
-PAGE_EXPORT(page_frame) void page_frame() { page().session->host().frame(); }
+Module& module_at(std::uint32_t gauge) {
+    Page& p = page();
+    if (gauge >= p.gauges.size()) throw std::runtime_error("no gauge " + std::to_string(gauge) + " on the panel");
+    return *flight().gauges()[gauge].module;
+}
 
-PAGE_EXPORT(page_width) int page_width() { return page().session->panel()->layout().width; }
-PAGE_EXPORT(page_height) int page_height() { return page().session->panel()->layout().height; }
+}  // namespace
+}  // namespace bench
+
+using namespace bench;
+
+// Runs the layout's modules as the window does, with the scenario when one
+// is given (an empty name: none) and the failure keys listed ("1,6"; empty:
+// none) switched on from the start.
+PAGE_EXPORT(page_start) void page_start(const char* layout, const char* scenario, const char* failures) {
+    Page& p = page();
+    p.flight.reset();
+    p.gauges.clear();
+    p.options = {};
+    p.options.panel = layout;
+    p.options.scenario = scenario;
+    p.options.modules_dir = "modules";
+    for (const char* at = failures; *at != '\0';) {
+        char* end = nullptr;
+        const unsigned long key = std::strtoul(at, &end, 10);
+        if (end == at || key > 0xFFFFFFFFul || (*end != ',' && *end != '\0'))
+            throw std::runtime_error(std::string("failure keys \"") + failures + "\": not a list of numbers");
+        p.options.failures.push_back(static_cast<u32>(key));
+        at = *end == ',' ? end + 1 : end;
+    }
+    p.flight = std::make_unique<Flight>(p.options);
+    for (const WindowGauge& g : p.flight->gauges())
+        p.gauges.push_back({g.x, g.y, g.width, g.height, g.module->name.c_str()});
+}
+
+PAGE_EXPORT(page_update_rate) int page_update_rate() { return update_rate; }
+// One update at the update rate (nothing while paused), or one anyway.
+PAGE_EXPORT(page_update) void page_update() { flight().update(); }
+PAGE_EXPORT(page_step) void page_step() { flight().step(); }
+PAGE_EXPORT(page_pause) void page_pause(int paused) { flight().pause(paused != 0); }
+PAGE_EXPORT(page_paused) int page_paused() { return flight().paused(); }
+PAGE_EXPORT(page_seconds) double page_seconds() { return flight().seconds(); }
+
+PAGE_EXPORT(page_width) int page_width() { return flight().width(); }
+PAGE_EXPORT(page_height) int page_height() { return flight().height(); }
+PAGE_EXPORT(page_gauge_count) std::uint32_t page_gauge_count() { return static_cast<std::uint32_t>(page().gauges.size()); }
+PAGE_EXPORT(page_gauges) const PageGauge* page_gauges() { return page().gauges.data(); }
+
+// The paint between and behind the gauges, 0x00RRGGBB, as seen.
+PAGE_EXPORT(page_paint) std::uint32_t page_paint(int night) {
+    Flight& f = flight();
+    const art::Rgb paint = f.panel() ? f.panel()->layout().paint : behind_the_gauge;
+    return rgb_word(as_seen(paint, night != 0));
+}
+
+// The gauge's draw operations as its elements stand now.
+PAGE_EXPORT(page_scene) const PageScene* page_scene(std::uint32_t gauge, int night) {
+    Page& p = page();
+    scene_of(flight().host(), module_at(gauge), night != 0, p.scene);
+    p.families.clear();
+    p.bold.clear();
+    for (const FontRequest& font : p.scene.fonts) {
+        p.families.push_back(font.family.c_str());
+        p.bold.push_back(font.bold ? 1 : 0);
+    }
+    p.scene_view = {p.scene.ops.data(), static_cast<std::uint32_t>(p.scene.ops.size()), p.scene.text.data(),
+                    static_cast<std::uint32_t>(p.families.size()), p.families.data(), p.bold.data()};
+    return &p.scene_view;
+}
+
+// A bitmap of the gauge's module as RGBA (how: the pixels_* flags), valid
+// until the next call; nullptr when the module carries no such bitmap.
+PAGE_EXPORT(page_pixels) const PagePixels* page_pixels(std::uint32_t gauge, std::int32_t id, std::uint32_t how) {
+    Page& p = page();
+    const art::DecodedBitmap* bitmap = module_at(gauge).bitmap(static_cast<u32>(id));
+    if (bitmap == nullptr) return nullptr;
+    const art::Image& image = bitmap->image;
+    p.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    std::uint8_t* out = p.rgba.data();
+    for (const art::Rgb& c : image.pixels) {
+        const bool black = c == art::exact_black;
+        if (how & pixels_window_opening) {
+            const std::uint8_t v = black ? 255 : 0;
+            *out++ = 255, *out++ = 255, *out++ = 255, *out++ = v;
+            continue;
+        }
+        const art::Rgb seen = as_seen(c, (how & pixels_dimmed) != 0);
+        *out++ = seen.r, *out++ = seen.g, *out++ = seen.b;
+        *out++ = (black && (how & pixels_black_transparent)) ? 0 : 255;
+    }
+    p.pixels = {image.width, image.height, p.rgba.data()};
+    return &p.pixels;
+}
+
+// A click at a panel point, as the host takes it: the index of the mouse
+// record that took it, or -1.
+PAGE_EXPORT(page_click) int page_click(int x, int y) {
+    const std::optional<ClickResult> result = flight().click(x, y);
+    return result ? result->record : -1;
+}
+
+// A key by its name (flight_keys.h), with or without Shift: what it did,
+// or an empty text for a key that does nothing to the flight.
+PAGE_EXPORT(page_key) const char* page_key(const char* name, int shift) {
+    Page& p = page();
+    const KeyRow* row = key_row(name, shift != 0);
+    p.said = row ? apply_key(flight(), *row) : std::string();
+    return p.said.c_str();
+}
+
+// The key table's help, a line per row group: keys, a tab, what they do.
+PAGE_EXPORT(page_key_help) const char* page_key_help() {
+    Page& p = page();
+    p.said.clear();
+    for (const auto& [keys, what] : key_help()) p.said += keys + "\t" + what + "\n";
+    return p.said.c_str();
+}
+
+PAGE_EXPORT(page_set_light) void page_set_light(std::uint32_t value) { flight().set_light(value); }
+PAGE_EXPORT(page_toggle_failure) int page_toggle_failure(std::uint32_t key) { return flight().toggle_failure(key); }
+
+// A named variable's value as a number, NaN when nobody registered it.
+PAGE_EXPORT(page_named) double page_named(const char* name) {
+    const NamedVariable* v = flight().host().named(name);
+    if (v == nullptr || v->storage == nullptr) return std::nan("");
+    if (v->type == zanth::named_var_type) return *static_cast<const std::uint32_t*>(v->storage);
+    return *static_cast<const double*>(v->storage);
+}
+
+// How many bright (lit) elements the gauge has, shown or not.
+PAGE_EXPORT(page_bright_count) std::uint32_t page_bright_count(std::uint32_t gauge) {
+    std::uint32_t count = 0;
+    for_each_element(module_at(gauge).root(), [&](ElementHeader* e) {
+        if ((e->image_flags & zanth::flag_bright) != 0) ++count;
+    });
+    return count;
+}
+
+// How many of the gauge's bright (lit) elements show now: hidden bit clear.
+PAGE_EXPORT(page_bright_shown) std::uint32_t page_bright_shown(std::uint32_t gauge) {
+    std::uint32_t shown = 0;
+    for_each_element(module_at(gauge).root(), [&](ElementHeader* e) {
+        if ((e->image_flags & zanth::flag_bright) != 0 && (e->image_flags & zanth::hidden_bit) == 0) ++shown;
+    });
+    return shown;
+}
+
+PAGE_EXPORT(page_has_scenario) int page_has_scenario() { return flight().has_scenario(); }
+PAGE_EXPORT(page_play) void page_play() { flight().play(); }
+PAGE_EXPORT(page_stop) void page_stop() { flight().stop(); }
+PAGE_EXPORT(page_playing) int page_playing() { return flight().playing(); }
+PAGE_EXPORT(page_scenario_seconds) double page_scenario_seconds() { return flight().scenario_seconds(); }
+PAGE_EXPORT(page_scenario_end) double page_scenario_end() { return flight().scenario_end(); }
+// The ambient a playing scenario asks for: 1 night, 0 day, -1 none.
+PAGE_EXPORT(page_scenario_night) int page_scenario_night() {
+    const std::optional<bool> night = flight().scenario_night();
+    return night ? (*night ? 1 : 0) : -1;
+}

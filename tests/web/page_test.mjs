@@ -1,0 +1,239 @@
+// The page in the distribution's Chromium, headless, driven over its
+// DevTools protocol: it loads without an error, the panel-light knob lights
+// every reader of "Light" at the next update, a scenario plays to its end,
+// and its pictures match the PNG renderer's within the anti-aliasing
+// tolerance below.
+//
+//   node --test tests/web/page_test.mjs     (after tools/build)
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { chromium } from "playwright-core";
+import { serve } from "./serve.mjs";
+import { browserPath, browserArgs } from "./browser.mjs";
+
+const root = resolve(import.meta.dirname, "../..");
+const site = join(root, "build/web");
+const bench = join(root, "build/native/bench/bench");
+const layout = join(root, "panel/trijet.toml");
+const knob = { module: "zanth_overhead", x: 38, y: 25 }; // the overhead panel's panel-light knob
+
+// Pictures of the page and of the PNG renderer agree where, pixel by pixel,
+// no channel differs by more than `channel`, except on at most `share` of
+// the pixels (anti-aliased edges of turned needles and of text, which the
+// two rasterisers smooth differently).
+const tolerance = { channel: 40, share: 0.01 };
+
+let served, browser, scratch;
+
+before(async () => {
+  served = await serve(site);
+  browser = await chromium.launch({ executablePath: browserPath(), args: browserArgs() });
+  scratch = mkdtempSync(join(tmpdir(), "page-test-"));
+});
+
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// A page at actual size, its console errors and uncaught errors collected.
+async function openPage(query = "") {
+  const page = await browser.newPage({ viewport: { width: 1700, height: 1800 }, deviceScaleFactor: 1 });
+  const errors = [];
+  page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(served.address + query);
+  await page.waitForFunction(() => document.body.dataset.ready !== undefined, null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => document.body.dataset.ready), "yes", `the page failed: ${errors.join("; ")}`);
+  // Actual size: one canvas pixel to a CSS pixel.
+  await page.evaluate(() => document.getElementById("fit").click());
+  return { page, errors };
+}
+
+// The canvas's pixels, drawn now in the page's state.
+async function canvasPixels(page, night) {
+  return page.evaluate((night) => {
+    window.page.painter.draw(night);
+    const c = document.getElementById("panel");
+    const data = c.getContext("2d").getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, rgba: Array.from(data.data) };
+  }, night);
+}
+
+// A PNG file's pixels, decoded by the browser.
+async function pngPixels(page, file) {
+  const base64 = readFileSync(file).toString("base64");
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const c = new OffscreenCanvas(image.width, image.height);
+    const g = c.getContext("2d");
+    g.drawImage(image, 0, 0);
+    return { width: image.width, height: image.height, rgba: Array.from(g.getImageData(0, 0, image.width, image.height).data) };
+  }, base64);
+}
+
+function compare(a, b) {
+  assert.deepEqual([a.width, a.height], [b.width, b.height], "the pictures' sizes");
+  let differing = 0, total = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    const d = Math.max(...[0, 1, 2].map((k) => Math.abs(a.rgba[i + k] - b.rgba[i + k])));
+    total += d;
+    if (d > tolerance.channel) ++differing;
+  }
+  const pixels = a.rgba.length / 4;
+  return { share: differing / pixels, mean: total / pixels };
+}
+
+function renderNative(name, args) {
+  const file = join(scratch, `${name}.png`);
+  execFileSync(bench, ["--panel", layout, ...args, "--png", file], { stdio: ["ignore", "ignore", "inherit"] });
+  return file;
+}
+
+// Clicks a gauge's background point on the canvas, as a pilot would.
+async function clickGauge(page, { module, x, y }) {
+  const at = await page.evaluate(({ module, x, y }) => {
+    const g = window.page.bench.gauges.find((g) => g.module === module);
+    const r = document.getElementById("panel").getBoundingClientRect();
+    return { x: r.left + g.x + x + 0.5, y: r.top + g.y + y + 0.5 };
+  }, { module, x, y });
+  await page.mouse.click(at.x, at.y);
+}
+
+test("the page loads the whole panel without an error", async () => {
+  const { page, errors } = await openPage();
+  const state = await page.evaluate(() => ({
+    gauges: window.page.bench.gauges.map((g) => g.module),
+    size: [window.page.bench.width, window.page.bench.height],
+    canvas: [document.getElementById("panel").width, document.getElementById("panel").height],
+  }));
+  assert.equal(state.gauges.length, 16);
+  assert.deepEqual(state.canvas, state.size);
+  // The host runs on: updates are made at its rate.
+  await page.waitForFunction(() => Number(document.body.dataset.updates ?? 0) >= 10);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("the panel-light knob lights every reader of Light at the next update", async () => {
+  const { page, errors } = await openPage();
+  await page.keyboard.press("n"); // night, where the lit artwork shows
+  await page.evaluate(() => window.page.bench.exports.page_pause(1));
+  const readers = () =>
+    page.evaluate(() =>
+      window.page.bench.gauges.map((g) => ({
+        module: g.module,
+        box: [g.x, g.y, g.width, g.height],
+        bright: window.page.bench.exports.page_bright_count(g.index),
+        shown: window.page.bench.exports.page_bright_shown(g.index),
+      })),
+    );
+  const before = (await readers()).filter((r) => r.bright > 0);
+  assert.ok(before.length >= 8, `readers of Light: ${before.map((r) => r.module)}`);
+  for (const r of before) assert.equal(r.shown, 0, `${r.module} shows lit artwork before the knob`);
+  const shotBefore = await page.locator("#panel").screenshot();
+
+  await clickGauge(page, knob);
+  assert.equal(await page.evaluate(() => window.page.bench.named("Light")), 1);
+  await page.evaluate(() => window.page.bench.step());
+  await page.waitForFunction(() => !window.page.dirty); // drawn by the next display frame
+  const afterKnob = await readers();
+  for (const r of before) {
+    const now = afterKnob.find((a) => a.module === r.module);
+    assert.ok(now.shown > 0, `${r.module} shows no lit artwork after the knob`);
+  }
+  // On the screenshot, every reader's gauge is brighter.
+  const shotAfter = await page.locator("#panel").screenshot();
+  const lum = await page.evaluate(
+    async ({ a, b, boxes }) => {
+      const decode = async (base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+        const c = new OffscreenCanvas(image.width, image.height);
+        c.getContext("2d").drawImage(image, 0, 0);
+        return c.getContext("2d");
+      };
+      const [ga, gb] = [await decode(a), await decode(b)];
+      const mean = (g, [x, y, w, h]) => {
+        const d = g.getImageData(x, y, w, h).data;
+        let s = 0;
+        for (let i = 0; i < d.length; i += 4) s += d[i] + d[i + 1] + d[i + 2];
+        return s / (d.length / 4);
+      };
+      return boxes.map((box) => [mean(ga, box), mean(gb, box)]);
+    },
+    { a: shotBefore.toString("base64"), b: shotAfter.toString("base64"), boxes: before.map((r) => r.box) },
+  );
+  before.forEach((r, k) => assert.ok(lum[k][1] > lum[k][0] + 1, `${r.module}: ${lum[k][0]} before, ${lum[k][1]} after`));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("a scenario plays to its end state", async () => {
+  const scenario = "panel/scenarios/night_departure.toml";
+  const { page, errors } = await openPage(`?scenario=${scenario}`);
+  await page.evaluate(() => window.page.bench.exports.page_pause(1));
+  await page.click("#play");
+  const end = await page.evaluate(() => {
+    const e = window.page.bench.exports;
+    let updates = 0;
+    while (e.page_playing()) {
+      e.page_step();
+      ++updates;
+    }
+    return { updates, seconds: e.page_scenario_seconds(), end: e.page_scenario_end(), light: window.page.bench.named("Light") };
+  });
+  assert.equal(end.updates, 150 * 30);
+  assert.ok(end.seconds >= end.end);
+  assert.equal(end.light, 1, "the departure switches the panel lights on");
+  // The end state drawn as the renderer draws the run of the same scenario.
+  const native = await pngPixels(page, renderNative("departure", ["--scenario", join(root, scenario)]));
+  const ours = await canvasPixels(page, true);
+  const { share, mean } = compare(ours, native);
+  assert.ok(share <= tolerance.share, `${(share * 100).toFixed(2)}% of the pixels differ (mean ${mean.toFixed(2)})`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("the page draws what the PNG renderer draws", async () => {
+  const scenes = [
+    { name: "day", night: false, args: ["--frames", "0"], act: async () => {} },
+    {
+      name: "night, panel lights on",
+      night: true,
+      args: ["--night", "--click", `${knob.module}:${knob.x},${knob.y}`, "--frames", "1"],
+      act: async (page) => {
+        await page.evaluate(({ module, x, y }) => {
+          const g = window.page.bench.gauges.find((g) => g.module === module);
+          window.page.bench.click(g.x + x, g.y + y);
+          window.page.bench.step();
+        }, knob);
+      },
+    },
+    {
+      name: "failures",
+      night: false,
+      args: ["--failure", "1", "--failure", "2", "--failure", "6", "--frames", "0"],
+      query: "?failures=1,2,6",
+      act: async () => {},
+    },
+  ];
+  for (const scene of scenes) {
+    const { page, errors } = await openPage(scene.query ?? "");
+    await page.evaluate(() => window.page.bench.exports.page_pause(1));
+    await scene.act(page);
+    const native = await pngPixels(page, renderNative(scene.name.replace(/\W+/g, "_"), scene.args));
+    const ours = await canvasPixels(page, scene.night);
+    const { share, mean } = compare(ours, native);
+    assert.ok(share <= tolerance.share, `${scene.name}: ${(share * 100).toFixed(2)}% of the pixels differ (mean ${mean.toFixed(2)})`);
+    console.log(`${scene.name}: ${(share * 100).toFixed(3)}% differ, mean ${mean.toFixed(3)}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});

@@ -1,0 +1,174 @@
+// The page's back end: draws the scene the host decided (bench/scene.h) on
+// a 2D canvas, one panel pixel to a canvas pixel. It derives nothing: every
+// angle, offset, colour and rule comes with the operations; this only maps
+// them onto the canvas's own operations.
+
+import { draw, pixels } from "./bench.js";
+
+function css(word) {
+  return `#${(word & 0xffffff).toString(16).padStart(6, "0")}`;
+}
+
+function canvasOf(width, height) {
+  if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
+  const c = document.createElement("canvas");
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+export class Painter {
+  constructor(bench, canvas) {
+    this.bench = bench;
+    this.canvas = canvas;
+    this.context = canvas.getContext("2d");
+    this.images = new Map(); // "gauge/id/how" -> canvas, or null for a bitmap the module lacks
+    this.faces = []; // [{ family, bold, name }] from fonts.json, name the CSS family
+    this.scratch = canvasOf(1, 1);
+    this.metrics = new Map(); // CSS family -> { ascent, descent } per pixel of size
+    this.warned = new Set();
+  }
+
+  // The faces the gauges' fonts resolve to, as the native renderer resolves
+  // them (fonts/fonts.json, written by the build).
+  async loadFonts(base = document.baseURI) {
+    const response = await fetch(new URL("fonts/fonts.json", base));
+    const entries = await response.json();
+    for (const [k, entry] of entries.entries()) {
+      const name = `zanth-face-${k}`;
+      const face = new FontFace(name, `url(${new URL(entry.file, new URL("fonts/", base))})`);
+      await face.load();
+      document.fonts.add(face);
+      this.faces.push({ family: entry.family, bold: entry.bold, name });
+    }
+  }
+
+  image(gauge, id, how) {
+    const key = `${gauge}/${id}/${how}`;
+    if (!this.images.has(key)) {
+      const data = this.bench.pixels(gauge, id, how);
+      let c = null;
+      if (data) {
+        c = canvasOf(data.width, data.height);
+        c.getContext("2d").putImageData(data, 0, 0);
+      }
+      this.images.set(key, c);
+    }
+    return this.images.get(key);
+  }
+
+  faceOf(font) {
+    const face = this.faces.find((f) => f.family === font.family && f.bold === font.bold);
+    if (face) return face.name;
+    const what = `${font.family}${font.bold ? " bold" : ""}`;
+    if (!this.warned.has(what)) {
+      this.warned.add(what);
+      console.warn(`no face for the font ${what}; drawn in the browser's sans-serif`);
+    }
+    return "sans-serif";
+  }
+
+  // The face's line, ascent and descent, per pixel of font size.
+  lineOf(name) {
+    if (!this.metrics.has(name)) {
+      const c = this.context;
+      c.font = `100px "${name}"`;
+      const m = c.measureText("0");
+      this.metrics.set(name, { ascent: m.fontBoundingBoxAscent / 100, descent: m.fontBoundingBoxDescent / 100 });
+    }
+    return this.metrics.get(name);
+  }
+
+  // The whole panel as it stands.
+  draw(night) {
+    const c = this.context;
+    const b = this.bench;
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalCompositeOperation = "source-over";
+    c.fillStyle = css(b.paint(night));
+    c.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    for (const g of b.gauges) {
+      const scene = b.scene(g.index, night);
+      c.save();
+      c.translate(g.x, g.y);
+      c.beginPath();
+      c.rect(0, 0, g.width, g.height);
+      c.clip();
+      for (const op of scene.ops) {
+        if (op.kind === draw.bitmap) this.drawBitmap(g, op);
+        else if (op.kind === draw.text) this.drawText(g, op, scene.fonts[op.font]);
+      }
+      c.restore();
+    }
+  }
+
+  drawBitmap(g, op) {
+    const c = this.context;
+    const how = (op.flags & draw.blackTransparent ? pixels.blackTransparent : 0) | (op.flags & draw.dimmed ? pixels.dimmed : 0);
+    const source = this.image(g.index, op.bitmap, how);
+    if (!source) return;
+    const [xx, yx, xy, yy, x0, y0] = op.matrix;
+    const smooth = (op.flags & draw.smooth) !== 0;
+    if ((op.flags & draw.throughWindow) === 0) {
+      c.save();
+      c.transform(xx, yx, xy, yy, x0, y0);
+      c.imageSmoothingEnabled = smooth;
+      c.drawImage(source, 0, 0);
+      c.restore();
+      return;
+    }
+    // Through a window: the bitmap where the window is exact black, then the
+    // window over it.
+    const [bx, by, bw, bh] = op.box;
+    const window = this.image(g.index, op.window, pixels.blackTransparent | (op.flags & draw.dimmed ? pixels.dimmed : 0));
+    const opening = this.image(g.index, op.window, pixels.windowOpening);
+    if (!window || !opening) return;
+    const w = Math.ceil(bw), h = Math.ceil(bh);
+    if (this.scratch.width < w || this.scratch.height < h) {
+      this.scratch = canvasOf(Math.max(w, this.scratch.width), Math.max(h, this.scratch.height));
+    }
+    const s = this.scratch.getContext("2d");
+    s.setTransform(1, 0, 0, 1, 0, 0);
+    s.globalCompositeOperation = "source-over";
+    s.clearRect(0, 0, w, h);
+    s.imageSmoothingEnabled = smooth;
+    s.setTransform(xx, yx, xy, yy, x0 - bx, y0 - by);
+    s.drawImage(source, 0, 0);
+    s.setTransform(1, 0, 0, 1, 0, 0);
+    s.globalCompositeOperation = "destination-in";
+    s.imageSmoothingEnabled = false;
+    s.drawImage(opening, 0, 0);
+    s.globalCompositeOperation = "source-over";
+    c.save();
+    c.beginPath();
+    c.rect(bx, by, bw, bh);
+    c.clip();
+    c.imageSmoothingEnabled = false;
+    c.drawImage(this.scratch, 0, 0, w, h, bx, by, w, h);
+    c.drawImage(window, bx, by);
+    c.restore();
+  }
+
+  drawText(g, op, font) {
+    const c = this.context;
+    const [x, y, w, h] = op.box;
+    if (!(w > 0 && h > 0)) return;
+    c.save();
+    c.beginPath();
+    c.rect(x, y, w, h);
+    c.clip();
+    c.fillStyle = css(op.background);
+    c.fillRect(x, y, w, h);
+    if (op.text.length > 0 && font) {
+      const name = this.faceOf(font);
+      const line = this.lineOf(name);
+      const size = h / (line.ascent + line.descent);
+      c.font = `${size}px "${name}"`;
+      c.fillStyle = css(op.ink);
+      c.textBaseline = "alphabetic";
+      const advance = c.measureText(op.text).width;
+      c.fillText(op.text, x + (w - advance) / 2, y + (h - (line.ascent + line.descent) * size) / 2 + line.ascent * size);
+    }
+    c.restore();
+  }
+}

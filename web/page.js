@@ -1,0 +1,164 @@
+// The page: the whole panel in a canvas, run by the bench host at its update
+// rate and drawn at the display's frame rate; clicks go to the gauges'
+// mouse rectangles, keys to the same aircraft and run as the window's.
+
+import { Bench } from "./bench.js";
+import { Painter } from "./canvas.js";
+
+const layout = "panel/trijet.toml";
+const $ = (id) => document.getElementById(id);
+
+// The name a key has in the bench's key table (bench/flight_keys.h).
+function keyName(event) {
+  const named = { " ": "Space", ArrowRight: "Right", ArrowLeft: "Left", ArrowUp: "Up", ArrowDown: "Down", Escape: "Escape" };
+  if (event.code === "NumpadAdd") return "Keypad +";
+  if (event.code === "NumpadSubtract") return "Keypad -";
+  if (named[event.key]) return named[event.key];
+  if (/^F\d+$/.test(event.key)) return event.key;
+  if (event.key.length === 1) return event.key.toLowerCase();
+  return null;
+}
+
+class Page {
+  constructor(bench, painter) {
+    this.bench = bench;
+    this.painter = painter;
+    this.night = false;
+    this.dirty = true;
+    this.last = null;
+    this.owed = 0; // seconds of updates not yet made
+    // Failure keys on from the start (?failures=1,6); F1 to F12 switch them.
+    const failures = new URLSearchParams(location.search).get("failures");
+    this.failures = failures ? failures.split(",").map(Number) : [];
+  }
+
+  // The ambient drawn: a playing scenario's, else the page's own.
+  ambient() {
+    const asked = this.bench.exports.page_scenario_night();
+    return asked < 0 ? this.night : asked === 1;
+  }
+
+  start(scenario) {
+    this.bench.start(layout, scenario, this.failures);
+    const canvas = this.painter.canvas;
+    canvas.width = this.bench.width;
+    canvas.height = this.bench.height;
+    this.dirty = true;
+    this.say(`${this.bench.gauges.length} gauges loaded${scenario ? `; scenario ${scenario}` : ""}`);
+  }
+
+  say(text, error = false) {
+    $("status").textContent = text;
+    $("status").classList.toggle("error", error);
+  }
+
+  // Runs the host's updates owed since the last display frame, then draws.
+  tick(now) {
+    const rate = this.bench.updateRate;
+    if (this.last !== null) this.owed = Math.min(this.owed + (now - this.last) / 1000, 0.25);
+    this.last = now;
+    let updates = 0;
+    while (this.owed >= 1 / rate) {
+      this.owed -= 1 / rate;
+      this.bench.update();
+      ++updates;
+    }
+    if (updates > 0 || this.dirty) {
+      this.painter.draw(this.ambient());
+      this.dirty = false;
+      document.body.dataset.updates = String(Number(document.body.dataset.updates ?? 0) + updates);
+    }
+    $("play").textContent = this.bench.exports.page_playing() ? "Stop" : "Play";
+    $("pause").textContent = this.bench.exports.page_paused() ? "Run" : "Pause";
+  }
+
+  click(event) {
+    const canvas = this.painter.canvas;
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - r.left) * canvas.width) / r.width);
+    const y = Math.floor(((event.clientY - r.top) * canvas.height) / r.height);
+    const record = this.bench.click(x, y);
+    this.dirty = true;
+    this.say(record >= 0 ? `click at (${x}, ${y}): mouse rectangle ${record}` : `click at (${x}, ${y}): no mouse rectangle`);
+  }
+
+  key(event) {
+    if (event.target instanceof HTMLSelectElement || event.ctrlKey || event.metaKey || event.altKey) return;
+    const name = keyName(event);
+    if (name === null) return;
+    if (name === "n") {
+      this.toggleNight();
+    } else {
+      const said = this.bench.key(name, event.shiftKey);
+      if (said === "") return;
+      this.say(said);
+    }
+    this.dirty = true;
+    event.preventDefault();
+  }
+
+  toggleNight() {
+    this.night = !this.night;
+    $("ambient").textContent = this.night ? "Day" : "Night";
+    this.dirty = true;
+  }
+}
+
+async function main() {
+  const bench = await Bench.open();
+  const painter = new Painter(bench, $("panel"));
+  await painter.loadFonts();
+  const page = new Page(bench, painter);
+  window.page = page; // for the tests and the curious: the run and its state
+
+  const scenarios = bench.paths().filter((p) => p.startsWith("panel/scenarios/") && p.endsWith(".toml"));
+  for (const path of scenarios) {
+    const option = document.createElement("option");
+    option.value = path;
+    option.textContent = path.replace(/^.*\//, "").replace(/\.toml$/, "").replaceAll("_", " ");
+    $("scenario").append(option);
+  }
+  const asked = new URLSearchParams(location.search).get("scenario");
+  if (asked && scenarios.includes(asked)) $("scenario").value = asked;
+  page.start($("scenario").value);
+
+  const help = bench.cString(bench.exports.page_key_help()).split("\n").filter((line) => line !== "");
+  for (const [keys, what] of help.map((line) => line.split("\t"))) {
+    const row = $("keys").tBodies[0].insertRow();
+    row.insertCell().textContent = keys;
+    row.insertCell().textContent = what;
+  }
+
+  $("panel").addEventListener("click", (e) => page.click(e));
+  document.addEventListener("keydown", (e) => page.key(e));
+  $("ambient").addEventListener("click", () => page.toggleNight());
+  $("pause").addEventListener("click", () => bench.key("Space", false));
+  $("play").addEventListener("click", () => {
+    page.say(bench.key("p", false) || "this run has no scenario: choose one");
+  });
+  $("scenario").addEventListener("change", () => page.start($("scenario").value));
+  $("fit").addEventListener("click", () => {
+    const fit = $("panel").classList.toggle("fit");
+    $("fit").textContent = fit ? "Actual size" : "Fit";
+  });
+  $("panel").classList.add("fit");
+
+  const frame = (now) => {
+    try {
+      page.tick(now);
+      requestAnimationFrame(frame);
+    } catch (error) {
+      page.say(error.message, true);
+      throw error;
+    }
+  };
+  requestAnimationFrame(frame);
+  document.body.dataset.ready = "yes";
+}
+
+main().catch((error) => {
+  $("status").textContent = error.message;
+  $("status").classList.add("error");
+  document.body.dataset.ready = "failed";
+  console.error(error);
+});
