@@ -172,7 +172,7 @@ TEST(WindowKeys, ShiftPicksTheRowThatWantsItAndOtherwiseChangesNothing) {
 struct FlightRun {
     explicit FlightRun(const std::vector<std::string>& names) : folder(names) {
         for (const std::string& name : names) options.modules.push_back(folder.path(name));
-        flight = std::make_unique<bench::Flight>(options, files);
+        flight = std::make_unique<bench::Flight>(bench::from_copies(options, files));
     }
     ~FlightRun() {
         flight.reset();
@@ -181,8 +181,8 @@ struct FlightRun {
     art::Image picture(const char* name) { return bench::render(flight->host(), module(name)).image; }
     // Two looks: a file is taken once it has stayed the same between them.
     std::vector<std::string> reload() {
-        std::vector<std::string> lines = flight->reload_rebuilt();
-        const std::vector<std::string> more = flight->reload_rebuilt();
+        std::vector<std::string> lines = bench::reload_rebuilt(*flight, files);
+        const std::vector<std::string> more = bench::reload_rebuilt(*flight, files);
         lines.insert(lines.end(), more.begin(), more.end());
         return lines;
     }
@@ -270,7 +270,7 @@ TEST(WindowScenario, PlaysFromItsStartToItsEndAsAScenarioRunDoes) {
     run.run();
 
     bench::ModuleFiles files;
-    bench::Flight flight(options, files);
+    bench::Flight flight(bench::from_copies(options, files));
     ASSERT_TRUE(flight.has_scenario());
     for (int i = 0; i < 10; ++i) flight.update();  // the window was open a while before P
     EXPECT_EQ(bench::apply_key(flight, *bench::key_row(SDLK_p, KMOD_NONE)), "scenario playing from its start");
