@@ -224,7 +224,8 @@ void Window::open() {
     const PanelPoint wanted = View::window_size(flight_.width(), flight_.height(), zoom);
     const int w = std::min(wanted.x, std::max(320, usable.w)), h = std::min(wanted.y, std::max(240, usable.h));
 
-    window_.reset(SDL_CreateWindow(("bench window: " + flight_.title()).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    const std::string title = "bench window: " + flight_.title();
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) sdl_failed("cannot open a window");
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
