@@ -137,7 +137,7 @@ u32 help_id_of(const Host& host, const Module& m) {
 
 // A child rectangle on the panel, clipped to its gauge's own area as the
 // clicks are.
-std::optional<PanelBox> on_panel(const WindowGauge& g, const zanth::Box& b) {
+std::optional<PanelBox> on_panel(const FlightGauge& g, const zanth::Box& b) {
     const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
     const int x1 = std::min(g.width, b.x + b.width), y1 = std::min(g.height, b.y + b.height);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
@@ -149,8 +149,12 @@ std::optional<PanelBox> on_panel(const WindowGauge& g, const zanth::Box& b) {
 class Window {
 public:
     Window(const Options& options, ModuleFiles& files)
-        : options_(options), flight_(options, files), view_(flight_.width(), flight_.height()), night_(options.night) {
-        for (const WindowGauge& g : flight_.gauges())
+        : options_(options),
+          files_(files),
+          flight_(from_copies(options, files)),
+          view_(flight_.width(), flight_.height()),
+          night_(options.night) {
+        for (const FlightGauge& g : flight_.gauges())
             say(g.module->name + " at " + std::to_string(g.x) + "," + std::to_string(g.y) + ", " + std::to_string(g.width) +
                 " x " + std::to_string(g.height));
         open();
@@ -181,6 +185,7 @@ private:
     PanelPoint output_point(int x, int y) const;
 
     const Options& options_;
+    ModuleFiles& files_;
     Flight flight_;
     View view_;
     FrameImage frame_;
@@ -219,7 +224,8 @@ void Window::open() {
     const PanelPoint wanted = View::window_size(flight_.width(), flight_.height(), zoom);
     const int w = std::min(wanted.x, std::max(320, usable.w)), h = std::min(wanted.y, std::max(240, usable.h));
 
-    window_.reset(SDL_CreateWindow(flight_.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    const std::string title = "bench window: " + flight_.title();
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) sdl_failed("cannot open a window");
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
@@ -274,7 +280,7 @@ void Window::run() {
         since_look += elapsed;
         if (since_look >= 0.25) {
             since_look = 0.0;
-            for (const std::string& line : flight_.reload_rebuilt()) {
+            for (const std::string& line : reload_rebuilt(flight_, files_)) {
                 message(line);
                 panel_dirty_ = true;
             }
@@ -325,7 +331,7 @@ void Window::report_problems() {
 
 void Window::present() {
     if (panel_dirty_) {
-        frame_.set_panel(flight_.picture(night_));
+        frame_.set_panel(picture(flight_, night_));
         panel_dirty_ = false;
         frame_dirty_ = true;
     }
@@ -382,7 +388,7 @@ void Window::pointer_moved(int x, int y) {
     pointer_ = PanelPoint{x, y};
     s32 cursor = zanth::cursor_none;
     if (std::optional<PanelPoint> p = view_.panel_point(x, y))
-        if (const WindowGauge* g = flight_.at(p->x, p->y))
+        if (const FlightGauge* g = flight_.at(p->x, p->y))
             if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p->x - g->x, p->y - g->y)) cursor = r->cursor;
     cursors_->show(cursor);
     frame_dirty_ = true;
@@ -391,7 +397,7 @@ void Window::pointer_moved(int x, int y) {
 void Window::click(int x, int y) {
     std::optional<PanelPoint> p = view_.panel_point(x, y);
     if (!p) return;
-    const WindowGauge* g = flight_.at(p->x, p->y);
+    const FlightGauge* g = flight_.at(p->x, p->y);
     if (g == nullptr) return;
     const std::string where = g->module->name + " " + std::to_string(p->x - g->x) + "," + std::to_string(p->y - g->y);
     const ClickResult result = *flight_.click(p->x, p->y);
@@ -434,7 +440,7 @@ Overlays Window::overlays() {
     Overlays o;
     const Host& host = flight_.host();
     if (rectangles_) {
-        for (const WindowGauge& g : flight_.gauges()) {
+        for (const FlightGauge& g : flight_.gauges()) {
             const MouseRegistration* mouse = host.mouse(*g.module);
             if (mouse == nullptr) continue;
             for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
@@ -443,7 +449,7 @@ Overlays Window::overlays() {
         }
         if (pointer_)
             if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y))
-                if (const WindowGauge* g = flight_.at(p->x, p->y))
+                if (const FlightGauge* g = flight_.at(p->x, p->y))
                     if (const MouseRect* r = host.mouse_rect_at(*g->module, p->x - g->x, p->y - g->y))
                         o.under_pointer = on_panel(*g, r->box);
     }
@@ -460,7 +466,7 @@ std::vector<std::string> Window::status_left() {
     if (pointer_)
         if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y)) {
             pointer = "panel " + std::to_string(p->x) + "," + std::to_string(p->y);
-            if (const WindowGauge* g = flight_.at(p->x, p->y)) {
+            if (const FlightGauge* g = flight_.at(p->x, p->y)) {
                 const int gx = p->x - g->x, gy = p->y - g->y;
                 pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
                 if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex(help);

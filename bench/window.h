@@ -4,7 +4,7 @@
 // drawn by the renderer that writes --png, and the window shows that
 // picture, zoomed, at the display's rate. The mouse is the host's mouse (a
 // click goes where --click sends it), the keyboard drives the aircraft
-// (window_keys.h), and a module rebuilt in its folder is reloaded in the
+// (flight_keys.h), and a module rebuilt in its folder is reloaded in the
 // running window (window_reload.h).
 //
 // What the window does is also written to standard output, one line each:

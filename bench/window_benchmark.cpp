@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "window_flight.h"
+#include "window_reload.h"
 #include "window_view.h"
 
 namespace {
@@ -19,7 +20,7 @@ bench::Options panel_options() {
 struct Panel {
     bench::Options options = panel_options();
     bench::ModuleFiles files;
-    bench::Flight flight{options, files};
+    bench::Flight flight{bench::from_copies(options, files)};
 };
 
 // An update and the panel's picture: what the window does 30 times a second.
@@ -27,7 +28,7 @@ void update_and_draw(benchmark::State& state) {
     Panel panel;
     for (auto _ : state) {
         panel.flight.step();
-        benchmark::DoNotOptimize(panel.flight.picture(state.range(0) != 0));
+        benchmark::DoNotOptimize(bench::picture(panel.flight, state.range(0) != 0));
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -37,14 +38,14 @@ void update_and_draw(benchmark::State& state) {
 void compose(benchmark::State& state) {
     Panel panel;
     bench::FrameImage frame;
-    frame.set_panel(panel.flight.picture(false));
+    frame.set_panel(bench::picture(panel.flight, false));
     bench::View view(panel.flight.width(), panel.flight.height());
     view.resize(1600, 1000);
     view.zoom_to(state.range(0) / 100.0);
     bench::Overlays overlays;
     overlays.status = {"zanth_overhead 38,25   help 0xA139   click: its function", "12.3 s   IAS 250 kt   ALT 10000 ft"};
     for (auto _ : state) {
-        frame.set_panel(panel.flight.picture(false));
+        frame.set_panel(bench::picture(panel.flight, false));
         frame.compose(view, overlays);
         benchmark::DoNotOptimize(frame.pixels());
     }

@@ -1,66 +1,19 @@
-// The window's keyboard, one row per key: what it does to the aircraft, the
-// run or the view. The help overlay lists the same rows.
+// The window's keys: an SDL key, named as the bench's keyboard names keys
+// (flight_keys.h), and the row it presses.
 #pragma once
 
 #include <SDL_keycode.h>
 
-#include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
-#include "window_flight.h"
+#include "flight_keys.h"
 
 namespace bench {
 
-enum class KeyAction {
-    flight_value,  // a flight value moves by the amount, within its limits
-    throttles,     // the three throttles together
-    engines,       // the three engines started, or shut down
-    gear,          // the gear lever, as its own events move it
-    flaps,         // the next flap detent (amount +1) or the one before (-1)
-    night,         // the night ambient on and off
-    failure,       // the failure key `amount` on and off
-    pause,
-    step,          // one update while paused
-    scenario,      // play the scenario from its start, or stop it
-    rectangles,    // outline the mouse rectangles
-    help,
-    zoom_in,
-    zoom_out,
-    zoom_fit,
-    zoom_whole,    // zoom `amount`
-    quit,
-};
-
-struct KeyRow {
-    SDL_Keycode key;
-    bool shift = false;     // the row wants Shift held; rows without it take the key either way
-    KeyAction action;
-    const char* value = nullptr;  // the flight value
-    double amount = 0;
-    double lowest = 0, highest = 0;  // the flight value's limits
-    bool wraps = false;              // ... or the range it wraps round (heading)
-    // The help overlay: the first row of a group says which keys and what
-    // they do; the others leave both empty.
-    const char* keys = nullptr;
-    const char* what = nullptr;
-};
+// The name of an SDL key, or "" for a key the vocabulary has no name for.
+std::string_view key_name(SDL_Keycode key);
 
 // The row for a key pressed with these modifiers, or nullptr.
 const KeyRow* key_row(SDL_Keycode key, Uint16 modifiers);
-const std::vector<KeyRow>& key_rows();
-// The help overlay's lines: keys, what they do.
-std::vector<std::pair<std::string, std::string>> key_help();
-
-// Applies a row that acts on the flight (the aircraft, the run, failures,
-// the scenario) and says what it did, for the status line. Other rows are
-// the window's own and are left alone here.
-std::string apply_key(Flight& flight, const KeyRow& row);
-
-// The gear lever's token, 0 up and 1 down, which the gear key reads.
-inline constexpr u32 token_gear_lever = 0x14B;
-
-// The flap detents the flap keys step through, in degrees.
-inline constexpr double flap_detents[] = {0, 2, 5, 15, 25, 30, 40};
 
 }  // namespace bench

@@ -5,9 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
+#include "file_error.h"
+#include "flight.h"
+#include "layout.h"
 #include "library.h"
+#include "panel.h"
 
 namespace bench {
 
@@ -133,5 +138,47 @@ std::string ModuleFiles::next_copy(const std::string& name) {
 }
 
 void ModuleFiles::copied(const std::string& name) { watched_.at(name).loaded = watched_.at(name).copying; }
+
+// ---- The window's run ---------------------------------------------------------------
+
+Options from_copies(const Options& options, ModuleFiles& files) {
+    Options copies = options;
+    if (copies.panel.empty()) {
+        for (std::string& path : copies.modules) path = files.first_copy(module_name_of(path), path);
+        return copies;
+    }
+    const Layout layout = read_layout(copies.panel);
+    const std::string dir = copies.modules_dir.empty() ? built_modules_dir() : copies.modules_dir;
+    for (const GaugePlace& place : layout.gauges) {
+        const std::string path = dir + "/" + place.module + module_suffix();
+        if (!std::ifstream(path))
+            throw FileError(place.where + ": module \"" + place.module + "\": no file " + path +
+                            "; expected a module built into " + dir);
+        files.first_copy(place.module, path);
+    }
+    copies.modules_dir = files.copies_of(dir);
+    return copies;
+}
+
+std::vector<std::string> reload_rebuilt(Flight& flight, ModuleFiles& files) {
+    std::vector<std::string> lines;
+    Host& host = flight.host();
+    for (const std::string& name : files.settled()) {
+        Module* m = host.find(name);
+        if (m == nullptr) continue;
+        try {
+            const std::string copy = files.next_copy(name);
+            files.copied(name);
+            const Reloaded reloaded = reload_module(host, *m, copy);
+            // As a run starts: one frame after initialize, so that the new
+            // module shows its state even while the window is paused.
+            host.frame();
+            lines.push_back("reloaded " + name + (reloaded.whole_panel ? " (the whole panel started again)" : ""));
+        } catch (const std::exception& error) {
+            lines.push_back(name + " not reloaded, the old one runs on: " + error.what());
+        }
+    }
+    return lines;
+}
 
 }  // namespace bench

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "host.h"
 
 namespace bench {
+
+class Flight;
 
 struct Reloaded {
     // A module that registers a named variable is read through pointers by
@@ -82,5 +85,16 @@ private:
     std::map<std::string, Watched> watched_;
     int generation_ = 0;
 };
+
+// The options of a window's run: `options` with its modules (given by
+// path, or every module the panel layout lists, from its modules folder)
+// copied into `files` and run from the copies. Throws FileError for a
+// layout that cannot be read or a module it lists that is not built,
+// std::runtime_error when a file cannot be copied.
+Options from_copies(const Options& options, ModuleFiles& files);
+
+// Reloads every module of `flight` whose file was rebuilt and has settled;
+// one line per module, what happened.
+std::vector<std::string> reload_rebuilt(Flight& flight, ModuleFiles& files);
 
 }  // namespace bench

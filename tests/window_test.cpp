@@ -1,9 +1,12 @@
 // The window's parts in the test's own process: the view (which panel
 // pixel lies under which window pixel, crisp at whole zooms), the keys and
 // what they do to the run, and live reload of rebuilt modules.
+#include <SDL_keyboard.h>
+
 #include <filesystem>
 #include <fstream>
 
+#include "layout.h"
 #include "panel_support.h"
 #include "render.h"
 #include "support.h"
@@ -169,10 +172,89 @@ TEST(WindowKeys, ShiftPicksTheRowThatWantsItAndOtherwiseChangesNothing) {
         EXPECT_TRUE(std::any_of(help.begin(), help.end(), [&](const auto& line) { return line.first == keys; })) << keys;
 }
 
+TEST(FlightKeys, NamesFindTheirRowsShiftPicksTheRowThatWantsItAndOtherNamesFindNone) {
+    struct Case {
+        const char* name;
+        bool shift;
+        std::optional<bench::KeyAction> action;  // none: no row
+        double amount = 0;
+    };
+    const Case cases[] = {
+        {"s", false, bench::KeyAction::flight_value, +10},
+        {"s", true, bench::KeyAction::flight_value, -10},
+        {"f", true, bench::KeyAction::flaps, -1},
+        {"g", true, bench::KeyAction::gear, 0},  // no Shift row: the same either way
+        {"Right", false, bench::KeyAction::flight_value, +5},
+        {"Left", true, bench::KeyAction::flight_value, -5},
+        {"F1", false, bench::KeyAction::failure, 1},
+        {"F12", true, bench::KeyAction::failure, 12},
+        {"Space", false, bench::KeyAction::pause},
+        {".", false, bench::KeyAction::step},
+        {"=", true, bench::KeyAction::zoom_in},
+        {"+", false, bench::KeyAction::zoom_in},
+        {"Keypad +", false, bench::KeyAction::zoom_in},
+        {"Keypad -", false, bench::KeyAction::zoom_out},
+        {"-", false, bench::KeyAction::zoom_out},
+        {"0", false, bench::KeyAction::zoom_fit},
+        {"4", false, bench::KeyAction::zoom_whole, 4},
+        {"q", false, bench::KeyAction::quit},
+        // Names no row has, or outside the vocabulary.
+        {"k", false, std::nullopt},
+        {"5", false, std::nullopt},
+        {"F13", false, std::nullopt},
+        {"Escape", false, std::nullopt},
+        {"S", false, std::nullopt},       // character keys are named in lower case
+        {"S", true, std::nullopt},
+        {"space", false, std::nullopt},
+        {" ", false, std::nullopt},       // the space bar is "Space"
+        {"Keypad+", false, std::nullopt},
+        {"ss", false, std::nullopt},
+        {"", false, std::nullopt},
+        {"", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.name + "\"" + (c.shift ? " with Shift" : ""));
+        const bench::KeyRow* row = bench::key_row(c.name, c.shift);
+        if (!c.action) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->action, *c.action);
+        EXPECT_EQ(row->amount, c.amount);
+    }
+}
+
+TEST(WindowKeys, SdlKeysAreNamedInTheVocabularyAndReachEveryRow) {
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {SDLK_t, "t"},           {SDLK_PERIOD, "."},      {SDLK_EQUALS, "="},     {SDLK_PLUS, "+"},
+        {SDLK_MINUS, "-"},       {SDLK_0, "0"},           {SDLK_SLASH, "/"},      {SDLK_SPACE, "Space"},
+        {SDLK_RIGHT, "Right"},   {SDLK_DOWN, "Down"},     {SDLK_F1, "F1"},        {SDLK_F12, "F12"},
+        {SDLK_KP_PLUS, "Keypad +"}, {SDLK_KP_MINUS, "Keypad -"}, {SDLK_KP_ENTER, "Keypad Enter"},
+        {SDLK_ESCAPE, "Escape"}, {SDLK_RETURN, "Enter"},  {SDLK_PAGEUP, "Page Up"},
+        {SDLK_LSHIFT, ""},       {SDLK_F13, ""},          {SDLK_UNKNOWN, ""},     {SDLK_CAPSLOCK, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bench::key_name(c.key), c.name) << c.key;
+
+    // SDL's own name of each row's key leads back to the row: no row names
+    // a key the window cannot press.
+    for (const bench::KeyRow& row : bench::key_rows()) {
+        const std::string name(row.key);
+        SCOPED_TRACE(name + (row.shift ? " with Shift" : ""));
+        const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+        ASSERT_NE(key, SDLK_UNKNOWN);
+        EXPECT_EQ(bench::key_row(key, row.shift ? KMOD_LSHIFT : KMOD_NONE), &row);
+    }
+}
+
 struct FlightRun {
     explicit FlightRun(const std::vector<std::string>& names) : folder(names) {
         for (const std::string& name : names) options.modules.push_back(folder.path(name));
-        flight = std::make_unique<bench::Flight>(options, files);
+        flight = std::make_unique<bench::Flight>(bench::from_copies(options, files));
     }
     ~FlightRun() {
         flight.reset();
@@ -181,8 +263,8 @@ struct FlightRun {
     art::Image picture(const char* name) { return bench::render(flight->host(), module(name)).image; }
     // Two looks: a file is taken once it has stayed the same between them.
     std::vector<std::string> reload() {
-        std::vector<std::string> lines = flight->reload_rebuilt();
-        const std::vector<std::string> more = flight->reload_rebuilt();
+        std::vector<std::string> lines = bench::reload_rebuilt(*flight, files);
+        const std::vector<std::string> more = bench::reload_rebuilt(*flight, files);
         lines.insert(lines.end(), more.begin(), more.end());
         return lines;
     }
@@ -258,6 +340,89 @@ TEST(WindowKeys, FailuresPauseStepAndTheGearLeverActOnTheRun) {
     EXPECT_EQ(press(SDLK_p), "no scenario: give one with --scenario FILE");
 }
 
+// ---- The flight without the window ----------------------------------------------------
+
+TEST(Flight, ShelvesGaugesInRowsNoWiderThanTheSheet) {
+    bench::Module* m[3] = {};  // placement reads only the sizes
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> sizes;
+        std::vector<std::pair<int, int>> corners;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"nothing: the margins alone", {}, {}, 32, 32},
+        {"side by side in one row", {{100, 50}, {200, 80}}, {{16, 16}, {132, 16}}, 348, 112},
+        {"a row broken before the gauge that would pass 1600",
+         {{1000, 50}, {700, 60}, {100, 10}},
+         {{16, 16}, {16, 82}, {732, 82}},
+         1032,
+         158},
+        {"a gauge wider than the sheet still has a row of its own", {{1700, 20}, {10, 10}}, {{16, 16}, {16, 52}}, 1732, 78},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<bench::Module*, std::pair<int, int>>> sized;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) sized.push_back({m[i], c.sizes[i]});
+        const bench::Shelves shelves = bench::shelve(sized);
+        ASSERT_EQ(shelves.gauges.size(), c.corners.size());
+        for (std::size_t i = 0; i < c.corners.size(); ++i) {
+            EXPECT_EQ(std::make_pair(shelves.gauges[i].x, shelves.gauges[i].y), c.corners[i]) << i;
+            EXPECT_EQ(std::make_pair(shelves.gauges[i].width, shelves.gauges[i].height), c.sizes[i]) << i;
+        }
+        EXPECT_EQ(shelves.width, c.width);
+        EXPECT_EQ(shelves.height, c.height);
+    }
+}
+
+TEST(Flight, RunsTheModulesFromWhereTheOptionsSayAndPlacesThem) {
+    {
+        bench::Options options;
+        options.modules = {module_path("zanth_asi"), module_path("zanth_gear")};
+        bench::Flight flight(options);
+        ASSERT_EQ(flight.gauges().size(), 2u);
+        EXPECT_EQ(flight.title(), "2 modules");
+        for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(flight.gauges()[i].module->path, options.modules[i]) << "no copy";
+        const bench::FlightGauge& gear = flight.gauges()[1];
+        EXPECT_EQ(flight.at(gear.x, gear.y), &gear);
+        EXPECT_EQ(flight.at(gear.x + gear.width - 1, gear.y + gear.height - 1), &gear);
+        EXPECT_EQ(flight.at(gear.x - 1, gear.y), nullptr) << "the margin between gauges";
+        EXPECT_EQ(flight.click(gear.x - 1, gear.y), std::nullopt);
+        finish(flight.host());
+    }
+    {
+        bench::Options options;
+        options.panel = source_file("panel/trijet.toml");
+        options.modules_dir = ZANTH_MODULE_DIR;
+        const bench::Layout layout = bench::read_layout(options.panel);
+        bench::Flight flight(options);
+        EXPECT_EQ(flight.title(), layout.name);
+        EXPECT_EQ(flight.width(), layout.width);
+        EXPECT_EQ(flight.height(), layout.height);
+        ASSERT_EQ(flight.gauges().size(), layout.gauges.size());
+        for (std::size_t i = 0; i < layout.gauges.size(); ++i) {
+            const bench::FlightGauge& g = flight.gauges()[i];
+            EXPECT_EQ(g.module->name, layout.gauges[i].module);
+            EXPECT_EQ(std::make_pair(g.x, g.y), std::make_pair(layout.gauges[i].x, layout.gauges[i].y)) << g.module->name;
+            EXPECT_EQ(fs::path(g.module->path).parent_path(), fs::path(ZANTH_MODULE_DIR)) << g.module->name;
+        }
+        EXPECT_FALSE(flight.has_scenario());
+    }
+}
+
+TEST(Flight, RefusesAScenarioWithoutAPanelBeforeLoadingAnything) {
+    bench::Options options;
+    options.modules = {module_path("zanth_asi")};
+    options.scenario = source_file("panel/scenarios/night_departure.toml");
+    try {
+        bench::Flight flight(options);
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "scenario " + options.scenario + ": a scenario plays on a panel, and no panel layout is given");
+    }
+}
+
 // ---- Scenarios -------------------------------------------------------------------------
 
 TEST(WindowScenario, PlaysFromItsStartToItsEndAsAScenarioRunDoes) {
@@ -270,7 +435,7 @@ TEST(WindowScenario, PlaysFromItsStartToItsEndAsAScenarioRunDoes) {
     run.run();
 
     bench::ModuleFiles files;
-    bench::Flight flight(options, files);
+    bench::Flight flight(bench::from_copies(options, files));
     ASSERT_TRUE(flight.has_scenario());
     for (int i = 0; i < 10; ++i) flight.update();  // the window was open a while before P
     EXPECT_EQ(bench::apply_key(flight, *bench::key_row(SDLK_p, KMOD_NONE)), "scenario playing from its start");
