@@ -122,7 +122,7 @@ PAGE_EXPORT(page_start) void page_start(const char* layout, const char* scenario
         at = *end == ',' ? end + 1 : end;
     }
     p.flight = std::make_unique<Flight>(p.options);
-    for (const WindowGauge& g : p.flight->gauges())
+    for (const FlightGauge& g : p.flight->gauges())
         p.gauges.push_back({g.x, g.y, g.width, g.height, g.module->name.c_str()});
 }
 

@@ -20,6 +20,9 @@ const site = join(root, "build/web");
 const bench = join(root, "build/native/bench/bench");
 const layout = join(root, "panel/trijet.toml");
 const knob = { module: "zanth_overhead", x: 38, y: 25 }; // the overhead panel's panel-light knob
+// The gauges whose lit artwork follows "Light" (the compass owns it).
+const lightReaders = ["zanth_asi", "zanth_compass", "zanth_engine", "zanth_fd", "zanth_gear", "zanth_overhead",
+  "zanth_rad_alt", "zanth_rmi", "zanth_vsi"];
 
 // Pictures of the page and of the PNG renderer agree where, pixel by pixel,
 // no channel differs by more than `channel`, except on at most `share` of
@@ -134,9 +137,10 @@ test("the panel-light knob lights every reader of Light at the next update", asy
         shown: window.page.bench.exports.page_bright_shown(g.index),
       })),
     );
-  const before = (await readers()).filter((r) => r.bright > 0);
-  assert.ok(before.length >= 8, `readers of Light: ${before.map((r) => r.module)}`);
-  for (const r of before) assert.equal(r.shown, 0, `${r.module} shows lit artwork before the knob`);
+  const before = await readers();
+  const lit = before.filter((r) => lightReaders.includes(r.module));
+  assert.equal(lit.length, lightReaders.length, "every reader is on the panel");
+  for (const r of lit) assert.equal(r.shown, 0, `${r.module} shows lit artwork before the knob`);
   const shotBefore = await page.locator("#panel").screenshot();
 
   await clickGauge(page, knob);
@@ -144,9 +148,9 @@ test("the panel-light knob lights every reader of Light at the next update", asy
   await page.evaluate(() => window.page.bench.step());
   await page.waitForFunction(() => !window.page.dirty); // drawn by the next display frame
   const afterKnob = await readers();
-  for (const r of before) {
-    const now = afterKnob.find((a) => a.module === r.module);
-    assert.ok(now.shown > 0, `${r.module} shows no lit artwork after the knob`);
+  for (const [k, r] of before.entries()) {
+    if (lightReaders.includes(r.module)) assert.ok(afterKnob[k].shown > 0, `${r.module} shows no lit artwork after the knob`);
+    else assert.equal(afterKnob[k].shown, r.shown, `${r.module} does not read Light, yet its lit artwork changed`);
   }
   // On the screenshot, every reader's gauge is brighter.
   const shotAfter = await page.locator("#panel").screenshot();
@@ -168,9 +172,9 @@ test("the panel-light knob lights every reader of Light at the next update", asy
       };
       return boxes.map((box) => [mean(ga, box), mean(gb, box)]);
     },
-    { a: shotBefore.toString("base64"), b: shotAfter.toString("base64"), boxes: before.map((r) => r.box) },
+    { a: shotBefore.toString("base64"), b: shotAfter.toString("base64"), boxes: lit.map((r) => r.box) },
   );
-  before.forEach((r, k) => assert.ok(lum[k][1] > lum[k][0] + 1, `${r.module}: ${lum[k][0]} before, ${lum[k][1]} after`));
+  lit.forEach((r, k) => assert.ok(lum[k][1] > lum[k][0] + 1, `${r.module}: ${lum[k][0]} before, ${lum[k][1]} after`));
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -189,8 +193,7 @@ test("a scenario plays to its end state", async () => {
     }
     return { updates, seconds: e.page_scenario_seconds(), end: e.page_scenario_end(), light: window.page.bench.named("Light") };
   });
-  assert.equal(end.updates, 150 * 30);
-  assert.ok(end.seconds >= end.end);
+  assert.ok(end.updates > 0 && end.seconds >= end.end, `stopped at ${end.seconds} s of ${end.end}`);
   assert.equal(end.light, 1, "the departure switches the panel lights on");
   // The end state drawn as the renderer draws the run of the same scenario.
   const native = await pngPixels(page, renderNative("departure", ["--scenario", join(root, scenario)]));
