@@ -1,12 +1,8 @@
 // The bench's renderer: a loaded gauge, as its elements stand after the
 // updates run so far, drawn into an RGB picture the size of its background.
-//
-// The tree is drawn in drawing order (an element, then its children in list
-// order). A hidden element, or one whose failure stops its drawing, is
-// skipped; its children are not. Black (RGB 0, 0, 0) is transparent in
-// static images, icons and moving images whose flags have bit 0, and always
-// in needles, sprites, windows and masks. Under the night ambient, elements
-// without bit 2 (bright, lit artwork) are dimmed and take a blue cast.
+// What is drawn is the module's scene (scene.h), which decides everything
+// (drawing order, hidden and failing elements, angles, offsets, black
+// transparency, night dimming); this is its back end with Cairo.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +12,7 @@
 #include "bmp.h"
 #include "canvas.h"  // art::write_png
 #include "host.h"
+#include "scene.h"
 
 namespace bench {
 class Panel;
@@ -27,14 +24,6 @@ struct RenderOptions {
     bool night = false;  // the dim night ambient
     double scale = 1.0;  // picture pixels per background pixel
 };
-
-// Panel paint: what shows through wherever the gauge's own background is
-// transparent (under the night ambient, dimmed like the rest).
-inline constexpr art::Rgb behind_the_gauge{92, 96, 100};
-
-// How the night ambient dims artwork that is not bright: each channel is
-// multiplied by its factor.
-inline constexpr double night_red = 0.22, night_green = 0.24, night_blue = 0.32;
 
 struct Picture {
     art::Image image;
