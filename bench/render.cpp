@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -314,6 +315,13 @@ void draw_module(Host& host, Module& module, bool night, cairo_t* cr, std::vecto
     problems.insert(problems.end(), cache.scene.problems.begin(), cache.scene.problems.end());
 }
 
+// The C library's wide-character fill is its 32-bit word fill, and far
+// quicker than a loop of our own over millions of words.
+void fill_words(std::uint32_t* words, std::size_t count, std::uint32_t word) {
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a wide character is a word");
+    std::wmemset(reinterpret_cast<wchar_t*>(words), static_cast<wchar_t>(word), count);
+}
+
 // The largest picture side the drawing library makes.
 constexpr int largest_side = 32767;
 
@@ -332,7 +340,9 @@ SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, do
     if (stride != w * 4) throw std::runtime_error(what + ": a row of " + std::to_string(w) + " pixels is not as many words");
     frame.width = w;
     frame.height = h;
-    frame.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), argb(fill));
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    frame.pixels.resize(count);
+    fill_words(frame.pixels.data(), count, argb(fill));
     SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
                                                            CAIRO_FORMAT_RGB24, w, h, stride));
     if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)

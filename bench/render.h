@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp.h"
@@ -30,12 +32,34 @@ struct Picture {
     std::vector<std::string> problems;  // bitmaps the gauge names and does not carry
 };
 
+// Storage whose elements, made without a value, are left as they are: a
+// frame's words are all written by its first fill, and millions of words
+// written twice are a measurable share of a render.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A render as the drawing library leaves it: one word a pixel, 0x00RRGGBB
 // (in memory B, G, R, unused), row after row, for the back ends that take
 // pixels so (the animation encoder). A Picture is its copy as RGB.
 struct Frame {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> pixels;
     std::vector<std::string> problems;  // as a Picture's
 };
 
