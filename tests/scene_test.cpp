@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "fixtures/all_types/all_types.h"
+#include "library.h"
 #include "scene.h"
 #include "support.h"
 
@@ -434,8 +435,13 @@ TEST(NightAmbient, DimsEachChannelByItsFactorRoundingToTheNearest) {
 
 // The fixture's bitmaps but for its needle's and its strips' window: every
 // element that needs one gives no op, and each id is reported once, in
-// every scene afresh.
+// every scene afresh. Natively only: the Windows build reads the module's
+// resources, which carry every bitmap.
 TEST(SceneProblems, AMissingBitmapIsReportedOnceAndItsElementsGiveNoOp) {
+    {
+        Bench probe{{"zanth_fixture_all_types"}};
+        if (probe[0].library->has_resources()) GTEST_SKIP() << "the Windows build reads the module's resources";
+    }
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("zanth_scene_problems_" + std::to_string(getpid()));
     const std::filesystem::path dir = root / "zanth_fixture_all_types";
