@@ -5,7 +5,7 @@
 # loader places modules' data with. Exceptions are not caught in this
 # build: a throw reaches the page as an error naming what failed
 # (page_throw in page.cpp), which ends the call into the host.
-add_executable(zanth_page page.cpp run.cpp host.cpp library.cpp answers.cpp needle.cpp
+add_executable(zanth_page page.cpp run.cpp flight.cpp flight_keys.cpp scene.cpp host.cpp library.cpp answers.cpp needle.cpp
   toml_file.cpp layout.cpp panel.cpp scenario.cpp)
 target_include_directories(zanth_page PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zanth_page PRIVATE zanth_frame zanth_bmp)

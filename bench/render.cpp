@@ -12,15 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
-#include <numbers>
-#include <set>
 #include <stdexcept>
 #include <tuple>
 
-#include "gauge_frame.h"
-#include "needle.h"
 #include "panel.h"
 
 namespace bench {
@@ -28,8 +25,6 @@ namespace bench {
 using namespace zanth;
 
 namespace {
-
-constexpr double degrees = std::numbers::pi / 180.0;
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -52,17 +47,12 @@ using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 using FontFacePtr = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
-art::Rgb dimmed(art::Rgb c) {
-    auto scale = [](std::uint8_t v, double f) { return static_cast<std::uint8_t>(std::lround(v * f)); };
-    return {scale(c.r, night_red), scale(c.g, night_green), scale(c.b, night_blue)};
-}
-
 void set_source(cairo_t* cr, art::Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
-// 0x00BBGGRR, as string records give their colours.
-art::Rgb from_colour_word(u32 colour) {
-    return {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
-            static_cast<std::uint8_t>((colour >> 16) & 0xFF)};
+// 0x00RRGGBB, as draw operations carry colours.
+void set_source_word(cairo_t* cr, std::uint32_t rgb) {
+    set_source(cr, {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                    static_cast<std::uint8_t>(rgb)});
 }
 
 std::uint32_t argb(art::Rgb c) {
@@ -113,17 +103,6 @@ PatternPtr placed(cairo_surface_t* surface, double x, double y, cairo_filter_t f
     cairo_pattern_set_filter(pattern.get(), filter);
     return pattern;
 }
-
-// Offset of a strip along one axis: start = end, or a strip no longer than
-// its window, does not move; otherwise linear in the value, limited to the
-// travel. A value that is not a number reads as the start.
-double strip_offset(double value, double start, double end, int strip_length, int window_length) {
-    const double travel = strip_length - window_length;
-    if (start == end || travel <= 0.0 || std::isnan(value)) return 0.0;
-    return std::clamp((value - start) / (end - start) * travel, 0.0, travel);
-}
-
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 // One row of xRGB pixels as packed RGB bytes.
 void rgb_row(const std::uint32_t* in, unsigned char* out, int width) {
@@ -183,23 +162,7 @@ namespace {
 
 // ---- Fonts ------------------------------------------------------------------
 
-struct FontRequest {
-    std::string family;
-    bool bold = false;
-};
-
-FontRequest font_request(const char* font_name, u32 weight) {
-    FontRequest request{font_name, weight >= 700};
-    constexpr std::string_view bold_suffix = " Bold";
-    if (request.family.size() > bold_suffix.size() && request.family.ends_with(bold_suffix)) {
-        request.family.resize(request.family.size() - bold_suffix.size());
-        request.bold = true;
-    }
-    return request;
-}
-
-FcPatternPtr match_font(const char* font_name, u32 weight) {
-    const FontRequest request = font_request(font_name, weight);
+FcPatternPtr match_font(const FontRequest& request) {
     FcPatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -210,21 +173,17 @@ FcPatternPtr match_font(const char* font_name, u32 weight) {
     return FcPatternPtr(FcFontMatch(nullptr, pattern.get(), &result));
 }
 
-// The element's font name, NUL-padded in its record, as text.
-std::string font_name_of(const StringElement& s) {
-    return std::string(s.font_name, strnlen(s.font_name, sizeof s.font_name));
-}
-
 // ---- What the renderer keeps per module --------------------------------------
 
 // Surfaces of the module's bitmaps as drawn (black transparent or not,
-// dimmed for the night or not), the masks of its windows, and the faces of
-// its strings' fonts: made at their first render, kept until the module is
-// unloaded.
+// dimmed for the night or not), the masks of its windows, the faces of its
+// strings' fonts, and its scene, filled afresh for every render: made at
+// their first render, kept until the module is unloaded.
 struct RenderCache : ModuleCache {
     std::map<std::tuple<s32, bool, bool>, SurfacePtr> images;
     std::map<s32, SurfacePtr> masks;
-    std::map<std::pair<std::string, u32>, FontFacePtr> faces;
+    std::map<std::pair<std::string, bool>, FontFacePtr> faces;
+    Scene scene;
 };
 
 RenderCache& cache_of(Module& module) {
@@ -233,54 +192,28 @@ RenderCache& cache_of(Module& module) {
     return static_cast<RenderCache&>(*module.render_cache);
 }
 
-// ---- The renderer -----------------------------------------------------------
+// ---- The Cairo back end -------------------------------------------------------
 
-class Renderer {
+// Draws a module's scene into a context whose user space is the module's
+// background pixels.
+class SceneDrawer {
 public:
-    Renderer(Host& host, Module& module, const RenderOptions& options, cairo_t* cr, std::vector<std::string>& problems)
-        : host_(host), module_(module), options_(options), cr_(cr), problems_(problems), cache_(cache_of(module)) {}
+    SceneDrawer(Module& module, RenderCache& cache, cairo_t* cr) : module_(module), cache_(cache), cr_(cr) {}
 
-    void draw_tree(ElementHeader* element) {
-        if (element == nullptr) return;
-        const bool hidden = (element->image_flags & hidden_bit) != 0;
-        if (!hidden && !host_.failing(*element, failure_stop_drawing)) draw(*element);
-        if (element->children == nullptr) return;
-        for (ElementHeader** child = element->children; *child != nullptr; ++child) draw_tree(*child);
+    void draw(const Scene& scene) {
+        for (const DrawOp& op : scene.ops) {
+            if (op.kind == DrawKind::bitmap) draw_bitmap(op);
+            else if (op.kind == DrawKind::text) draw_text(scene, op);
+        }
     }
 
 private:
-    void draw(ElementHeader& e) {
-        const ElementState* found = host_.state(&e);
-        const ElementState fallback;
-        const ElementState& st = found ? *found : fallback;
-        switch (e.type) {
-        case ElementType::static_image: draw_static(e); break;
-        case ElementType::needle: draw_needle(reinterpret_cast<Needle&>(e), st); break;
-        case ElementType::string: draw_string(reinterpret_cast<StringElement&>(e), st); break;
-        case ElementType::icon: draw_icon(reinterpret_cast<Icon&>(e), st); break;
-        case ElementType::moving_image: draw_moving(reinterpret_cast<MovingImage&>(e), st); break;
-        case ElementType::sprite: draw_sprite(reinterpret_cast<Sprite&>(e), st); break;
-        default: break;
-        }
-    }
-
-    bool dim(const ElementHeader& e) const { return options_.night && (e.image_flags & flag_bright) == 0; }
-
-    const art::DecodedBitmap* bitmap(s32 id) {
-        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
-        if (bmp == nullptr && missing_.insert(id).second) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%s: no bitmap %x", module_.name.c_str(), static_cast<unsigned>(id));
-            problems_.push_back(text);
-        }
-        return bmp;
-    }
-
+    // The scene found every bitmap it names; one gone since draws nothing.
     cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
         auto key = std::make_tuple(id, black_transparent, dim);
         auto found = cache_.images.find(key);
         if (found != cache_.images.end()) return found->second.get();
-        const art::DecodedBitmap* bmp = bitmap(id);
+        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
         if (bmp == nullptr) return nullptr;
         return cache_.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
     }
@@ -288,7 +221,7 @@ private:
     cairo_surface_t* black_mask(s32 id) {
         auto found = cache_.masks.find(id);
         if (found != cache_.masks.end()) return found->second.get();
-        const art::DecodedBitmap* bmp = bitmap(id);
+        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
         if (bmp == nullptr) return nullptr;
         return cache_.masks.emplace(id, black_mask_of(bmp->image)).first->second.get();
     }
@@ -299,115 +232,48 @@ private:
         cairo_paint(cr_);
     }
 
-    void draw_static(ElementHeader& e) {
-        if (cairo_surface_t* s = image(e.bitmap_id, e.image_flags & flag_black_transparent, dim(e)))
-            paint_at(s, e.position.x, e.position.y);
-    }
-
-    void draw_icon(Icon& icon, const ElementState& st) {
-        // Image k = the value truncated, limited to 0 .. count - 1.
-        const s32 last = static_cast<s32>(std::min<u32>(icon.image_count, 0x7FFFFFFF)) - 1;
-        const s32 k = std::max(0, std::min(truncate_s32(st.value), last));
-        ElementHeader& e = icon.header;
-        if (cairo_surface_t* s = image(e.bitmap_id + 3 * k, e.image_flags & flag_black_transparent, dim(e)))
-            paint_at(s, e.position.x, e.position.y);
-    }
-
-    void draw_needle(Needle& needle, const ElementState& st) {
-        ElementHeader& e = needle.header;
-        cairo_surface_t* s = image(e.bitmap_id, true, dim(e));
-        if (s == nullptr) return;
-        const double angle = st.drawn_angle ? *st.drawn_angle : needle_angle(needle, st.value);
-        // The bitmap's own direction from pivot to tip, turned onto the
-        // needle's angle (clockwise from straight up, so 90 less from +x).
-        const double own = std::atan2(double(needle.tip.y - e.pivot.y), double(needle.tip.x - e.pivot.x));
+    void draw_bitmap(const DrawOp& op) {
+        const bool dim = (op.flags & draw_dimmed) != 0;
+        cairo_surface_t* surface = image(op.bitmap, (op.flags & draw_black_transparent) != 0, dim);
+        if (surface == nullptr) return;
+        // The pattern takes background pixels to bitmap pixels.
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, op.matrix[0], op.matrix[1], op.matrix[2], op.matrix[3], op.matrix[4], op.matrix[5]);
+        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+        PatternPtr source(cairo_pattern_create_for_surface(surface));
+        cairo_pattern_set_matrix(source.get(), &m);
+        cairo_pattern_set_filter(source.get(), op.flags & draw_smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        if ((op.flags & draw_through_window) == 0) {
+            cairo_set_source(cr_, source.get());
+            cairo_paint(cr_);
+            return;
+        }
+        // Seen where the window is exact black; the window's other pixels
+        // drawn over it.
+        cairo_surface_t* window = image(op.window, true, dim);
+        cairo_surface_t* mask = black_mask(op.window);
+        if (window == nullptr || mask == nullptr) return;
+        const double x = op.box[0], y = op.box[1];
         cairo_save(cr_);
-        cairo_translate(cr_, e.position.x + 0.5, e.position.y + 0.5);
-        cairo_rotate(cr_, (finite_or_zero(angle) - 90.0) * degrees - own);
-        cairo_translate(cr_, -(e.pivot.x + 0.5), -(e.pivot.y + 0.5));
-        cairo_set_source_surface(cr_, s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-    }
-
-    // A strip or texture (already the context's source) seen through the
-    // window or mask `id` at the element position: it shows where the
-    // window is exact black, and the window's other pixels are drawn over it.
-    void through_window(ElementHeader& e, cairo_surface_t* window, cairo_surface_t* mask) {
-        const double x = e.position.x, y = e.position.y;
+        cairo_rectangle(cr_, x, y, op.box[2], op.box[3]);
+        cairo_clip(cr_);
+        cairo_set_source(cr_, source.get());
         PatternPtr opening = placed(mask, x, y, CAIRO_FILTER_NEAREST);
         cairo_mask(cr_, opening.get());
         paint_at(window, x, y);
-    }
-
-    void draw_moving(MovingImage& moving, const ElementState& st) {
-        ElementHeader& e = moving.header;
-        const s32 window_id = e.bitmap_id + 3;
-        cairo_surface_t* strip = image(e.bitmap_id, e.image_flags & flag_black_transparent, dim(e));
-        cairo_surface_t* window = image(window_id, true, dim(e));
-        cairo_surface_t* mask = black_mask(window_id);
-        if (strip == nullptr || window == nullptr || mask == nullptr) return;
-        const int sw = cairo_image_surface_get_width(strip), sh = cairo_image_surface_get_height(strip);
-        const int ww = cairo_image_surface_get_width(window), wh = cairo_image_surface_get_height(window);
-        const double ox = strip_offset(st.x, moving.x.range_start, moving.x.range_end, sw, ww);
-        const double oy = strip_offset(st.y, moving.y.range_start, moving.y.range_end, sh, wh);
-        cairo_save(cr_);
-        cairo_rectangle(cr_, e.position.x, e.position.y, ww, wh);
-        cairo_clip(cr_);
-        PatternPtr source = placed(strip, e.position.x - ox, e.position.y - oy, CAIRO_FILTER_NEAREST);
-        cairo_set_source(cr_, source.get());
-        through_window(e, window, mask);
         cairo_restore(cr_);
     }
 
-    void draw_sprite(Sprite& sprite, const ElementState& st) {
-        ElementHeader& e = sprite.header;
-        const s32 mask_id = e.bitmap_id + 3;
-        cairo_surface_t* texture = image(e.bitmap_id, true, dim(e));
-        cairo_surface_t* window = image(mask_id, true, dim(e));
-        cairo_surface_t* mask = black_mask(mask_id);
-        if (texture == nullptr || window == nullptr || mask == nullptr) return;
-        const double tw = cairo_image_surface_get_width(texture), th = cairo_image_surface_get_height(texture);
-        const double mw = cairo_image_surface_get_width(window), mh = cairo_image_surface_get_height(window);
-        const double turn = finite_or_zero(st.rotation * sprite.rotation.scale);
-        const double dx = finite_or_zero(st.x * sprite.x.scale), dy = finite_or_zero(st.y * sprite.y.scale);
-
-        // Texture space from background space: centred on the pivot (moved by
-        // the x and y sources), turned counter-clockwise, scaled.
-        cairo_matrix_t m;
-        cairo_matrix_init_translate(&m, e.pivot.x + 0.5 + dx, e.pivot.y + 0.5 + dy);
-        cairo_matrix_rotate(&m, -turn * degrees);
-        cairo_matrix_scale(&m, sprite.texture_scale[0], sprite.texture_scale[1]);
-        cairo_matrix_translate(&m, -tw / 2, -th / 2);
-        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // a texture scale of 0
-        PatternPtr source(cairo_pattern_create_for_surface(texture));
-        cairo_pattern_set_matrix(source.get(), &m);
-        cairo_pattern_set_filter(source.get(), CAIRO_FILTER_BILINEAR);
-
-        cairo_save(cr_);
-        cairo_rectangle(cr_, e.position.x, e.position.y, mw, mh);
-        cairo_clip(cr_);
-        cairo_set_source(cr_, source.get());
-        through_window(e, window, mask);
-        cairo_restore(cr_);
-    }
-
-    void draw_string(StringElement& s, const ElementState& st) {
-        ElementHeader& e = s.header;
-        const double x = e.position.x, y = e.position.y, w = s.box.width, h = s.box.height;
-        if (w <= 0 || h <= 0) return;
-        const art::Rgb background = from_colour_word(s.background_colour);
-        const art::Rgb ink = from_colour_word(s.text_colour);
+    void draw_text(const Scene& scene, const DrawOp& op) {
+        const double x = op.box[0], y = op.box[1], w = op.box[2], h = op.box[3];
         cairo_save(cr_);
         cairo_rectangle(cr_, x, y, w, h);
         cairo_clip(cr_);
-        set_source(cr_, dim(e) ? dimmed(background) : background);
+        set_source_word(cr_, op.background);
         cairo_paint(cr_);
-
-        const std::string text = st.text.substr(0, std::min<std::size_t>(st.text.size(), s.char_count));
-        cairo_font_face_t* face = text.empty() ? nullptr : font_face(s);
+        cairo_font_face_t* face = op.text_length == 0 ? nullptr : font_face(scene.fonts[op.font]);
         if (face != nullptr) {
+            const char* text = scene.text.c_str() + op.text_offset;  // NUL-terminated in the scene
             cairo_set_font_face(cr_, face);
             // Sized so that a line (ascent and descent) fills the box height.
             cairo_set_font_size(cr_, 1.0);
@@ -416,47 +282,55 @@ private:
             const double size = h / (unit.ascent + unit.descent);
             cairo_set_font_size(cr_, size);
             cairo_text_extents_t extents;
-            cairo_text_extents(cr_, text.c_str(), &extents);
-            set_source(cr_, dim(e) ? dimmed(ink) : ink);
-            cairo_move_to(cr_, x + (w - extents.x_advance) / 2, y + (h - (unit.ascent + unit.descent) * size) / 2 +
-                                                                    unit.ascent * size);
-            cairo_show_text(cr_, text.c_str());
+            cairo_text_extents(cr_, text, &extents);
+            set_source_word(cr_, op.ink);
+            cairo_move_to(cr_, x + (w - extents.x_advance) / 2,
+                          y + (h - (unit.ascent + unit.descent) * size) / 2 + unit.ascent * size);
+            cairo_show_text(cr_, text);
         }
         cairo_restore(cr_);
     }
 
-    cairo_font_face_t* font_face(const StringElement& s) {
-        auto key = std::make_pair(font_name_of(s), s.font_weight);
+    cairo_font_face_t* font_face(const FontRequest& request) {
+        auto key = std::make_pair(request.family, request.bold);
         auto found = cache_.faces.find(key);
         if (found == cache_.faces.end()) {
-            FcPatternPtr match = match_font(key.first.c_str(), key.second);
+            FcPatternPtr match = match_font(request);
             FontFacePtr face(match ? cairo_ft_font_face_create_for_pattern(match.get()) : nullptr);
             found = cache_.faces.emplace(std::move(key), std::move(face)).first;
         }
         return found->second.get();
     }
 
-    Host& host_;
     Module& module_;
-    const RenderOptions& options_;
-    cairo_t* cr_;
-    std::vector<std::string>& problems_;
     RenderCache& cache_;
-    std::set<s32> missing_;
+    cairo_t* cr_;
 };
 
-}  // namespace
+// The module's scene, drawn; its problems added to `problems`.
+void draw_module(Host& host, Module& module, bool night, cairo_t* cr, std::vector<std::string>& problems) {
+    RenderCache& cache = cache_of(module);
+    scene_of(host, module, night, cache.scene);
+    SceneDrawer(module, cache, cr).draw(cache.scene);
+    problems.insert(problems.end(), cache.scene.problems.begin(), cache.scene.problems.end());
+}
 
-namespace {
+// The C library's wide-character fill is its 32-bit word fill, and far
+// quicker than a loop of our own over millions of words.
+void fill_words(std::uint32_t* words, std::size_t count, std::uint32_t word) {
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a wide character is a word");
+    std::wmemset(reinterpret_cast<wchar_t*>(words), static_cast<wchar_t>(word), count);
+}
 
 // The largest picture side the drawing library makes.
 constexpr int largest_side = 32767;
 
-// A frame of width x height and a surface drawing into its words (an xRGB
-// row is exactly width words: the drawing library's stride for 32-bit
-// pixels). A picture that cannot be made is refused before anything is
-// drawn.
-SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height) {
+// A frame of width x height filled with `fill`, and a surface drawing into
+// its words (an xRGB row is exactly width words: the drawing library's
+// stride for 32-bit pixels). The fill is the word the library itself would
+// paint, so that the frame needs no paint of its own. A picture that cannot
+// be made is refused before anything is drawn.
+SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height, art::Rgb fill) {
     if (!(width <= largest_side && height <= largest_side))
         throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
                                  std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
@@ -466,7 +340,9 @@ SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, do
     if (stride != w * 4) throw std::runtime_error(what + ": a row of " + std::to_string(w) + " pixels is not as many words");
     frame.width = w;
     frame.height = h;
-    frame.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    frame.pixels.resize(count);
+    fill_words(frame.pixels.data(), count, argb(fill));
     SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
                                                            CAIRO_FORMAT_RGB24, w, h, stride));
     if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
@@ -475,24 +351,26 @@ SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, do
     return surface;
 }
 
+double scale_of(const RenderOptions& options) {
+    return options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+}
+
 }  // namespace
 
 Frame render_frame(Host& host, Module& module, const RenderOptions& options) {
     ElementHeader* root = module.root();
     const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
     if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
-    const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+    const double scale = scale_of(options);
     const double width = std::max(1.0, std::round(background->width * scale));
     const double height = std::max(1.0, std::round(background->height * scale));
 
     Frame frame;
-    SurfacePtr surface = frame_surface(frame, "the picture of " + module.name, width, height);
+    SurfacePtr surface =
+        frame_surface(frame, "the picture of " + module.name, width, height, as_seen(behind_the_gauge, options.night));
     ContextPtr cr(cairo_create(surface.get()));
-    set_source(cr.get(), options.night ? dimmed(behind_the_gauge) : behind_the_gauge);
-    cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
-
-    Renderer(host, module, options, cr.get(), frame.problems).draw_tree(root);
+    draw_module(host, module, options.night, cr.get(), frame.problems);
     cr.reset();
     cairo_surface_flush(surface.get());
     return frame;
@@ -504,15 +382,13 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 }
 
 Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
-    const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+    const double scale = scale_of(options);
     const double width = std::max(1.0, std::round(panel.layout().width * scale));
     const double height = std::max(1.0, std::round(panel.layout().height * scale));
     Frame frame;
-    SurfacePtr surface = frame_surface(frame, "the picture of the panel", width, height);
+    SurfacePtr surface =
+        frame_surface(frame, "the picture of the panel", width, height, as_seen(panel.layout().paint, options.night));
     ContextPtr cr(cairo_create(surface.get()));
-    const art::Rgb paint = panel.layout().paint;
-    set_source(cr.get(), options.night ? dimmed(paint) : paint);
-    cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
 
     for (PlacedGauge& g : panel.gauges()) {
@@ -520,7 +396,7 @@ Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options)
         cairo_translate(cr.get(), g.x, g.y);
         cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
         cairo_clip(cr.get());
-        Renderer(host, *g.module, options, cr.get(), frame.problems).draw_tree(g.module->root());
+        draw_module(host, *g.module, options.night, cr.get(), frame.problems);
         cairo_restore(cr.get());
     }
     cr.reset();
@@ -533,8 +409,15 @@ Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
     return {image_of(frame), std::move(frame.problems)};
 }
 
+std::string resolved_face_file(const FontRequest& request) {
+    FcPatternPtr match = match_font(request);
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
+    return reinterpret_cast<char*>(file);
+}
+
 std::string resolved_face(const char* font_name, u32 weight) {
-    FcPatternPtr match = match_font(font_name, weight);
+    FcPatternPtr match = match_font(font_request(font_name, weight));
     if (!match) return {};
     FcChar8* family = nullptr;
     FcChar8* style = nullptr;
@@ -586,11 +469,9 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
     const double height = std::floor(y + row_height + margin);
 
     Frame frame;
-    SurfacePtr surface = frame_surface(frame, "the contact sheet", width, height);
+    SurfacePtr surface = frame_surface(frame, "the contact sheet", width, height, paper);
     ContextPtr owner(cairo_create(surface.get()));
     cairo_t* cr = owner.get();
-    set_source(cr, paper);
-    cairo_paint(cr);
     use_label_font(cr);
     for (const Cell& cell : cells) {
         set_source(cr, lettering);

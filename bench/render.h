@@ -1,21 +1,20 @@
 // The bench's renderer: a loaded gauge, as its elements stand after the
 // updates run so far, drawn into an RGB picture the size of its background.
-//
-// The tree is drawn in drawing order (an element, then its children in list
-// order). A hidden element, or one whose failure stops its drawing, is
-// skipped; its children are not. Black (RGB 0, 0, 0) is transparent in
-// static images, icons and moving images whose flags have bit 0, and always
-// in needles, sprites, windows and masks. Under the night ambient, elements
-// without bit 2 (bright, lit artwork) are dimmed and take a blue cast.
+// What is drawn is the module's scene (scene.h), which decides everything
+// (drawing order, hidden and failing elements, angles, offsets, black
+// transparency, night dimming); this is its back end with Cairo.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp.h"
 #include "canvas.h"  // art::write_png
 #include "host.h"
+#include "scene.h"
 
 namespace bench {
 class Panel;
@@ -28,17 +27,31 @@ struct RenderOptions {
     double scale = 1.0;  // picture pixels per background pixel
 };
 
-// Panel paint: what shows through wherever the gauge's own background is
-// transparent (under the night ambient, dimmed like the rest).
-inline constexpr art::Rgb behind_the_gauge{92, 96, 100};
-
-// How the night ambient dims artwork that is not bright: each channel is
-// multiplied by its factor.
-inline constexpr double night_red = 0.22, night_green = 0.24, night_blue = 0.32;
-
 struct Picture {
     art::Image image;
     std::vector<std::string> problems;  // bitmaps the gauge names and does not carry
+};
+
+// Storage whose elements, made without a value, are left as they are: a
+// frame's words are all written by its first fill, and millions of words
+// written twice are a measurable share of a render.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 // A render as the drawing library leaves it: one word a pixel, 0x00RRGGBB
@@ -46,7 +59,7 @@ struct Picture {
 // pixels so (the animation encoder). A Picture is its copy as RGB.
 struct Frame {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> pixels;
     std::vector<std::string> problems;  // as a Picture's
 };
 
@@ -68,6 +81,10 @@ art::Image image_of(const Frame& frame);
 // or a weight of 700 or more, asks for the family's bold weight: asked for
 // as a family name, "Arial Bold" would fall back to an unrelated face.
 std::string resolved_face(const char* font_name, u32 weight);
+
+// The file of the face a request resolves to, as the renderer draws it;
+// empty when none does.
+std::string resolved_face_file(const FontRequest& request);
 
 // Every module's day and night pictures, side by side under its label, in
 // rows as wide as the sheet allows.
