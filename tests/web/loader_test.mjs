@@ -1,0 +1,114 @@
+// The page's loader and file calls, run in Node against the built site
+// (build/web): the paths the host may read, the whole panel started through
+// the loader, the one-line errors a bad layout or module gives, and a module
+// that imports what no loader offers.
+//   node --test tests/web/loader_test.mjs      (after tools/build)
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { join, relative, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
+const site = join(root, "build/web");
+const { normalise } = await import(join(site, "wasi.js"));
+const { Loader, memoryInfo } = await import(join(site, "loader.js"));
+const { Bench } = await import(join(site, "bench.js"));
+
+function siteFiles(dir = site) {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? siteFiles(path) : [relative(site, path)];
+  });
+}
+
+// The bench as the page opens it, from files read here instead of fetched.
+async function openBench(extra = new Map()) {
+  const files = new Map(JSON.parse(readFileSync(join(site, "files.json"))).map((p) => [p, new Uint8Array(readFileSync(join(site, p)))]));
+  for (const [path, bytes] of extra) files.set(path, bytes);
+  const compiled = new Map();
+  for (const [path, bytes] of files) if (path.endsWith(".wasm")) compiled.set(path, new WebAssembly.Module(bytes));
+  const bench = new Bench(files, compiled);
+  const { instance } = await WebAssembly.instantiate(readFileSync(join(site, "bench.wasm")), bench.imports());
+  bench.attach(instance.exports);
+  return bench;
+}
+
+test("paths resolve under the site's root, and never above it", () => {
+  const cases = [
+    ["panel/trijet.toml", "panel/trijet.toml"],
+    ["./panel//trijet.toml", "panel/trijet.toml"],
+    ["modules/../bitmaps/zanth_asi/1000.bmp", "bitmaps/zanth_asi/1000.bmp"],
+    ["/panel/trijet.toml", "panel/trijet.toml"],
+    ["..", null],
+    ["../etc/passwd", null],
+    ["panel/../../x", null],
+  ];
+  for (const [path, expected] of cases) assert.equal(normalise(path), expected, path);
+});
+
+test("files.json lists every file the host may read, and only those", () => {
+  const listed = JSON.parse(readFileSync(join(site, "files.json")));
+  const readable = siteFiles().filter((p) => /^(modules|bitmaps|panel)\//.test(p)).sort();
+  assert.deepEqual(listed, readable);
+});
+
+test("the whole panel starts and runs through the loader", async () => {
+  const bench = await openBench();
+  bench.start("panel/trijet.toml");
+  assert.equal(bench.gauges.length, 16);
+  for (let i = 0; i < 30; ++i) bench.step();
+  // Every module's records sit in its own block of the host's memory and
+  // its functions in its own slots of the one table.
+  const blocks = [...bench.loader.loaded.values()].map((m) => [m.memoryBase, m.memoryBase + m.memorySize]).sort((a, b) => a[0] - b[0]);
+  for (let k = 1; k < blocks.length; ++k) assert.ok(blocks[k][0] >= blocks[k - 1][1], "module blocks overlap");
+  assert.equal(bench.named("Light"), 0);
+  bench.exports.page_set_light(1);
+  bench.step();
+  assert.equal(bench.named("Light"), 1);
+});
+
+test("a layout or module that cannot be used gives the host's one-line error", async () => {
+  const layout = (module) =>
+    new TextEncoder().encode(`[panel]\nname = "t"\nsize = [400, 400]\npaint = "#202020"\n\n[[gauge]]\nmodule = "${module}"\nat = [0, 0]\nload = 1\n`);
+  const junk = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
+  const bench = await openBench(
+    new Map([
+      ["panel/missing.toml", layout("zanth_nowhere")],
+      ["panel/junk.toml", layout("zanth_junk")],
+      ["modules/zanth_junk.wasm", junk],
+    ]),
+  );
+  const cases = [
+    ["panel/absent.toml", /panel\/absent\.toml/],
+    ["../outside.toml", /outside\.toml/],
+    ["panel/missing.toml", /^panel\/missing\.toml:\d+:\d+: module "zanth_nowhere": no file modules\/zanth_nowhere\.wasm/],
+    // No catch runs in this build: the loader's own line, without the
+    // layout's line that the native bench puts before it.
+    ["panel/junk.toml", /^cannot load modules\/zanth_junk\.wasm: not a side module: no dylink\.0 section$/],
+  ];
+  for (const [path, message] of cases) {
+    assert.throws(() => bench.start(path), (error) => message.test(error.message) && !error.message.includes("\n"), path);
+  }
+});
+
+test("a module importing what no loader offers is refused, and leaves nothing behind", async () => {
+  // A side module (dylink.0: 16 bytes of data, 2 table slots) importing env.puts.
+  const bytes = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    0x00, 0x0f, 0x08, ...new TextEncoder().encode("dylink.0"), 0x01, 0x04, 0x10, 0x02, 0x02, 0x00,
+    0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
+    0x02, 0x0c, 0x01, 0x03, ...new TextEncoder().encode("env"), 0x04, ...new TextEncoder().encode("puts"), 0x00, 0x00,
+  ]);
+  const module = new WebAssembly.Module(bytes);
+  assert.deepEqual(memoryInfo(module), { memorySize: 16, memoryAlign: 4, tableSize: 2, tableAlign: 1 });
+  const bench = await openBench();
+  const loader = new Loader(new Map([["modules/zanth_bad.wasm", module]]));
+  loader.attach(bench.exports);
+  const table = bench.exports.__indirect_function_table;
+  const before = table.length;
+  assert.throws(() => loader.load("modules/zanth_bad.wasm"), /imports env\.puts, which no loader offers/);
+  for (let i = before; i < table.length; ++i) assert.equal(table.get(i), null);
+  assert.equal(loader.loaded.size, 0);
+  assert.throws(() => loader.load("modules/../../zanth_bad.wasm"), /no such module file/);
+});
