@@ -22,7 +22,7 @@ try {
   const result = JSON.parse(await page.evaluate(() => document.body.dataset.result));
   if (result.error) throw new Error(result.error);
   const ms = (v) => `${v.toFixed(2)} ms`;
-  console.log(`whole-panel update:               ${ms(result.update_ms)}`);
+  console.log(`whole-panel update:               ${(result.update_ms * 1000).toFixed(1)} µs`);
   console.log(`whole-panel frame (update + draw): day ${ms(result.frame_day_ms)} (${result.fps_day.toFixed(0)} a second), ` +
     `night ${ms(result.frame_night_ms)} (${result.fps_night.toFixed(0)} a second)`);
   console.log(`browser: ${result.agent}`);
