@@ -192,6 +192,15 @@ PAGE_EXPORT(page_click) int page_click(int x, int y) {
     return result ? result->record : -1;
 }
 
+// The cursor code of the mouse rectangle under a panel point
+// (zanth::cursor_click, _increase, _decrease), or cursor_none.
+PAGE_EXPORT(page_cursor) std::int32_t page_cursor(int x, int y) {
+    Flight& f = flight();
+    const FlightGauge* g = f.at(x, y);
+    const zanth::MouseRect* rect = g ? f.host().mouse_rect_at(*g->module, x - g->x, y - g->y) : nullptr;
+    return rect ? rect->cursor : zanth::cursor_none;
+}
+
 // A key by its name (flight_keys.h), with or without Shift: what it did,
 // or an empty text for a key that does nothing to the flight.
 PAGE_EXPORT(page_key) const char* page_key(const char* name, int shift) {

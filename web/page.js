@@ -19,6 +19,15 @@ function keyName(event) {
   return null;
 }
 
+// A rectangle's cursor code (the gauges' mouse lists) as a pointer: a hand
+// for a switch, a plus or a minus badge for a knob that steps.
+const badge = (sign) =>
+  `url("data:image/svg+xml,${encodeURIComponent(
+    `<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><circle cx='10' cy='10' r='8' fill='#fff' stroke='#000' stroke-width='1.5'/>` +
+      `<path d='M5 10h10${sign === "+" ? "M10 5v10" : ""}' stroke='#000' stroke-width='2.5'/></svg>`,
+  )}") 10 10, pointer`;
+const cursors = { 5: "pointer", 1: badge("+"), 2: badge("-") };
+
 class Page {
   constructor(bench, painter) {
     this.bench = bench;
@@ -72,11 +81,21 @@ class Page {
     $("pause").textContent = this.bench.exports.page_paused() ? "Run" : "Pause";
   }
 
-  click(event) {
+  // The panel point under the pointer.
+  pointAt(event) {
     const canvas = this.painter.canvas;
     const r = canvas.getBoundingClientRect();
-    const x = Math.floor(((event.clientX - r.left) * canvas.width) / r.width);
-    const y = Math.floor(((event.clientY - r.top) * canvas.height) / r.height);
+    return [Math.floor(((event.clientX - r.left) * canvas.width) / r.width), Math.floor(((event.clientY - r.top) * canvas.height) / r.height)];
+  }
+
+  // The pointer takes the shape of the mouse rectangle's cursor under it.
+  hover(event) {
+    const code = this.bench.exports.page_cursor(...this.pointAt(event));
+    this.painter.canvas.style.cursor = cursors[code] ?? "";
+  }
+
+  click(event) {
+    const [x, y] = this.pointAt(event);
     const record = this.bench.click(x, y);
     this.dirty = true;
     this.say(record >= 0 ? `click at (${x}, ${y}): mouse rectangle ${record}` : `click at (${x}, ${y}): no mouse rectangle`);
@@ -130,6 +149,7 @@ async function main() {
   }
 
   $("panel").addEventListener("click", (e) => page.click(e));
+  $("panel").addEventListener("mousemove", (e) => page.hover(e));
   document.addEventListener("keydown", (e) => page.key(e));
   $("ambient").addEventListener("click", () => page.toggleNight());
   $("pause").addEventListener("click", () => bench.key("Space", false));

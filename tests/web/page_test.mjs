@@ -120,6 +120,18 @@ test("the page loads the whole panel without an error", async () => {
   }));
   assert.equal(state.gauges.length, 16);
   assert.deepEqual(state.canvas, state.size);
+  // The pointer takes a mouse rectangle's cursor over one, and none elsewhere.
+  const cursorAt = async (point) => {
+    const at = await page.evaluate(({ module, x, y }) => {
+      const g = module ? window.page.bench.gauges.find((g) => g.module === module) : { x: 0, y: 0 };
+      const r = document.getElementById("panel").getBoundingClientRect();
+      return { x: r.left + g.x + x + 0.5, y: r.top + g.y + y + 0.5 };
+    }, point);
+    await page.mouse.move(at.x, at.y);
+    return page.evaluate(() => document.getElementById("panel").style.cursor);
+  };
+  assert.notEqual(await cursorAt(knob), "", "no cursor over the panel-light knob");
+  assert.equal(await cursorAt({ module: null, x: 2, y: 2 }), "", "a cursor over the bare panel");
   // The host runs on: updates are made at its rate.
   await page.waitForFunction(() => Number(document.body.dataset.updates ?? 0) >= 10);
   assert.deepEqual(errors, []);
