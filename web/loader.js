@@ -44,6 +44,7 @@ export class Loader {
     this.nextHandle = 1;
     this.lastError = "";
     this.host = null;
+    this.freeSlots = []; // [{ base, size }]: table slots of unloaded modules, emptied
   }
 
   // The host's exports: its memory, table, stack pointer and allocator.
@@ -65,8 +66,7 @@ export class Loader {
     if (info.memorySize > 0 && block === 0) throw new Error("the host has no memory left for it");
     const memoryBase = Math.ceil(block / info.memoryAlign) * info.memoryAlign;
     new Uint8Array(memory.buffer, memoryBase, info.memorySize).fill(0);
-    const tableBase = Math.ceil(table.length / info.tableAlign) * info.tableAlign;
-    table.grow(tableBase + info.tableSize - table.length);
+    const tableBase = this.tableSlots(info.tableSize, info.tableAlign);
 
     const env = {
       memory,
@@ -90,9 +90,39 @@ export class Loader {
     return handle;
   }
 
+  // Table slots for a module: the smallest run of those unloaded modules
+  // left that fits, else new ones at the table's end.
+  tableSlots(size, align) {
+    let best = -1;
+    this.freeSlots.forEach((f, k) => {
+      if (f.base % align === 0 && f.size >= size && (best < 0 || f.size < this.freeSlots[best].size)) best = k;
+    });
+    if (best >= 0) {
+      const free = this.freeSlots[best];
+      if (free.size === size) this.freeSlots.splice(best, 1);
+      else this.freeSlots[best] = { base: free.base + size, size: free.size - size };
+      return free.base;
+    }
+    const table = this.host.__indirect_function_table;
+    const base = Math.ceil(table.length / align) * align;
+    table.grow(base + size - table.length);
+    return base;
+  }
+
   release(block, tableBase, tableSize) {
     const table = this.host.__indirect_function_table;
     for (let i = tableBase; i < tableBase + tableSize; ++i) table.set(i, null);
+    if (tableSize > 0) {
+      // Kept in order, runs that touch joined.
+      this.freeSlots.push({ base: tableBase, size: tableSize });
+      this.freeSlots.sort((a, b) => a.base - b.base);
+      this.freeSlots = this.freeSlots.reduce((runs, f) => {
+        const last = runs[runs.length - 1];
+        if (last && last.base + last.size === f.base) last.size += f.size;
+        else runs.push({ ...f });
+        return runs;
+      }, []);
+    }
     if (block !== 0) this.host.free(block);
   }
 

@@ -107,6 +107,8 @@ class Page {
     if (name === null) return;
     if (name === "n") {
       this.toggleNight();
+    } else if (name === "p") {
+      this.play();
     } else {
       const said = this.bench.key(name, event.shiftKey);
       if (said === "") return;
@@ -114,6 +116,13 @@ class Page {
     }
     this.dirty = true;
     event.preventDefault();
+  }
+
+  // Plays the chosen scenario from its start, or stops it.
+  play() {
+    if (!this.bench.exports.page_has_scenario()) this.say("no scenario: choose one from the menu");
+    else this.say(this.bench.key("p", false));
+    this.dirty = true;
   }
 
   toggleNight() {
@@ -153,9 +162,7 @@ async function main() {
   document.addEventListener("keydown", (e) => page.key(e));
   $("ambient").addEventListener("click", () => page.toggleNight());
   $("pause").addEventListener("click", () => bench.key("Space", false));
-  $("play").addEventListener("click", () => {
-    page.say(bench.key("p", false) || "this run has no scenario: choose one");
-  });
+  $("play").addEventListener("click", () => page.play());
   $("scenario").addEventListener("change", () => page.start($("scenario").value));
   $("fit").addEventListener("click", () => {
     const fit = $("panel").classList.toggle("fit");

@@ -66,6 +66,12 @@ test("the whole panel starts and runs through the loader", async () => {
   bench.exports.page_set_light(1);
   bench.step();
   assert.equal(bench.named("Light"), 1);
+  // Started again, the panel's modules take the table slots they left.
+  const table = bench.exports.__indirect_function_table.length;
+  bench.start("panel/trijet.toml");
+  bench.step();
+  assert.equal(bench.exports.__indirect_function_table.length, table);
+  assert.equal(bench.named("Light"), 0, "the restarted panel starts dark");
 });
 
 test("a layout or module that cannot be used gives the host's one-line error", async () => {
