@@ -192,6 +192,25 @@ test("the panel-light knob lights every reader of Light at the next update", asy
   await page.close();
 });
 
+test("the keyboard drives the aircraft the window's keys drive", async () => {
+  const { page, errors } = await openPage();
+  await page.evaluate(() => window.page.bench.exports.page_pause(1));
+  const asi = () =>
+    page.evaluate(() => {
+      const g = window.page.bench.gauges.find((g) => g.module === "zanth_asi");
+      return JSON.stringify(window.page.bench.scene(g.index, false).ops.map((op) => op.matrix));
+    });
+  const before = await asi();
+  for (let i = 0; i < 15; ++i) await page.keyboard.press("s");
+  assert.match(await page.locator("#status").textContent(), /airspeed 150/);
+  await page.keyboard.press("Shift+S");
+  assert.match(await page.locator("#status").textContent(), /airspeed 140/);
+  await page.keyboard.press("Period"); // one update while paused
+  assert.notEqual(await asi(), before, "the airspeed indicator did not move");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("a scenario plays to its end state", async () => {
   const scenario = "panel/scenarios/night_departure.toml";
   const { page, errors } = await openPage(`?scenario=${scenario}`);
