@@ -27,6 +27,7 @@ std::string loader_path(const std::string& path) {
     return path;
 }
 
+#if !defined(__wasm__)
 namespace {
 std::string in_current_folder_if_bare(const std::string& path) {
     if (path.find_first_of("/\\") != std::string::npos) return path;
@@ -37,6 +38,7 @@ std::string in_current_folder_if_bare(const std::string& path) {
 #endif
 }
 }  // namespace
+#endif
 
 std::string module_name_of(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
