@@ -53,6 +53,19 @@ test("files.json lists every file the host may read, and only those", () => {
   assert.deepEqual(listed, readable);
 });
 
+test("every module imports only what the loader gives and exports only its two records", () => {
+  const modules = siteFiles().filter((p) => p.startsWith("modules/"));
+  assert.equal(modules.length, 16);
+  for (const path of modules) {
+    const module = new WebAssembly.Module(readFileSync(join(site, path)));
+    const imports = WebAssembly.Module.imports(module).map((i) => `${i.module}.${i.name}`);
+    const allowed = ["env.memory", "env.__indirect_function_table", "env.__memory_base", "env.__table_base", "env.__stack_pointer"];
+    assert.deepEqual(imports.filter((i) => !allowed.includes(i)), [], path);
+    const exports = WebAssembly.Module.exports(module).map((e) => `${e.name}:${e.kind}`).sort();
+    assert.deepEqual(exports, ["ImportTable:global", "Linkage:global", "__wasm_call_ctors:function"], path);
+  }
+});
+
 test("the whole panel starts and runs through the loader", async () => {
   const bench = await openBench();
   bench.start("panel/trijet.toml");
