@@ -179,6 +179,17 @@ FcPatternPtr match_font(const FontRequest& request) {
 // dimmed for the night or not), the masks of its windows, the faces of its
 // strings' fonts, and its scene, filled afresh for every render: made at
 // their first render, kept until the module is unloaded.
+// Font options that take glyph metrics as the face gives them, unrounded;
+// made once for the process.
+const cairo_font_options_t* unhinted_metrics() {
+    static cairo_font_options_t* const options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        return o;
+    }();
+    return options;
+}
+
 struct RenderCache : ModuleCache {
     std::map<std::tuple<s32, bool, bool>, SurfacePtr> images;
     std::map<s32, SurfacePtr> masks;
@@ -275,7 +286,10 @@ private:
         if (face != nullptr) {
             const char* text = scene.text.c_str() + op.text_offset;  // NUL-terminated in the scene
             cairo_set_font_face(cr_, face);
-            // Sized so that a line (ascent and descent) fills the box height.
+            // Sized so that a line (ascent and descent) fills the box height,
+            // from the face's own metrics: hinted, those of a size of 1 would
+            // round to whole pixels (ascent 1, descent 1), half the size.
+            cairo_set_font_options(cr_, unhinted_metrics());
             cairo_set_font_size(cr_, 1.0);
             cairo_font_extents_t unit;
             cairo_font_extents(cr_, &unit);

@@ -338,6 +338,25 @@ TEST_F(RenderTest, StringFillsItsBoxAndShowsAtMostItsCharacterCount) {
     EXPECT_FALSE(region_equal(string_five_position, string_four_position));
 }
 
+// A line of the face (its ascent and descent) is the box's height: digits,
+// some 0.69 of the face's size, stand about 0.62 of the box tall, centred.
+// Font metrics measured hinted at a size of 1 would round to whole pixels
+// and draw the text at half that.
+TEST_F(RenderTest, StringIsSizedSoThatALineIsTheBoxHeight) {
+    host.frame();
+    const art::Image image = draw();
+    int top = string_box.height, bottom = -1;
+    for (int y = 0; y < string_box.height; ++y)
+        for (int x = 0; x < string_box.width; ++x)
+            if (image.at(string_four_position.x + x, string_four_position.y + y).r > 0xC0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const int tall = bottom - top + 1;
+    EXPECT_GE(tall, string_box.height * 0.5);
+    EXPECT_LE(tall, string_box.height * 0.8);
+}
+
 TEST(RenderFaces, ArialResolvesToAMetricCompatibleFace) {
     EXPECT_EQ(bench::resolved_face("Arial", 400), "Liberation Sans Regular");
     EXPECT_EQ(bench::resolved_face("Arial Bold", 400), "Liberation Sans Bold");

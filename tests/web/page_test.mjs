@@ -27,9 +27,10 @@ const lightReaders = ["zanth_asi", "zanth_compass", "zanth_engine", "zanth_fd", 
 
 // Pictures of the page and of the PNG renderer agree where, pixel by pixel,
 // no channel differs by more than `channel`, except on at most `share` of
-// the pixels (anti-aliased edges of turned needles and of text, which the
-// two rasterisers smooth differently).
-const tolerance = { channel: 40, share: 0.01 };
+// the pixels: edges of text and of turned needles, which the two rasterisers
+// smooth differently (some 0.02% of the panel). Text drawn at another size
+// in one of them differs on more than 0.1%.
+const tolerance = { channel: 40, share: 0.001 };
 
 let served, browser, scratch;
 
@@ -260,7 +261,9 @@ test("the page draws what the PNG renderer draws", async () => {
     const { page, errors } = await openPage(scene.query ?? "");
     await page.evaluate(() => window.page.bench.exports.page_pause(1));
     await scene.act(page);
-    expectClose(scene.name, await compareWithPng(page, scene.night, renderNative(scene.name.replace(/\W+/g, "_"), scene.args)));
+    const result = await compareWithPng(page, scene.night, renderNative(scene.name.replace(/\W+/g, "_"), scene.args));
+    expectClose(scene.name, result);
+    console.log(`${scene.name}: ${(result.share * 100).toFixed(3)}% of the pixels differ`);
     assert.deepEqual(errors, []);
     await page.close();
   }
