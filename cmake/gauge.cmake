@@ -105,11 +105,17 @@ function(zanth_add_gauge module)
     target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/frame "${bitmaps}")
   else()
     set_target_properties(${module} PROPERTIES SUFFIX ".so")
-    # The fuzz build's sanitizer runtime lives in the program that loads the module.
-    if(NOT ZANTH_FUZZ)
+    # Under clang's sanitizers the runtime lives in the program that loads
+    # the module.
+    if(NOT (ZANTH_FUZZ OR (ZANTH_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")))
       target_link_options(${module} PRIVATE -Wl,--no-undefined)
     endif()
     zanth_add_art_generator(${module} SOURCES ${G_ART} LIBS ${module}_records)
-    add_dependencies(${module} bitmaps_${module})
+    # Bitmaps kept elsewhere (ZANTH_BITMAP_DIR outside this tree) were drawn
+    # by the tree that keeps them; this one builds its generators for the
+    # layout tests but draws nothing into another tree's folder.
+    if(ZANTH_BITMAP_DIR STREQUAL ZANTH_BITMAP_LINK)
+      add_dependencies(${module} bitmaps_${module})
+    endif()
   endif()
 endfunction()
