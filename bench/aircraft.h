@@ -79,10 +79,14 @@ private:
     void write_flight_values();
     void write_engine(int engine);
     double given(std::string_view name, double otherwise) const;
+    // The system value a row of the table sets, found once per row: the
+    // events that gauges send every update answer without a name lookup.
+    double& system_of(const EventRow& row);
 
     Host& host_;
     std::map<std::string, double, std::less<>> flight_;
     std::map<std::string, double> systems_;
+    std::vector<double*> row_systems_;  // by row of the table; null until first used
     std::optional<double> last_heading_;
     std::vector<LeftAlone> left_alone_;
 };

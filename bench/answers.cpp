@@ -235,9 +235,22 @@ void Aircraft::answer(const EventRow& row, u32) {
     case Does::set_token: host_.set(row.token, row.amount); break;
     case Does::toggle_token: host_.set(row.token, host_.get(row.token) == 0.0 ? 1.0 : 0.0); break;
     case Does::step_token: host_.set(row.token, wrapped(host_.get(row.token) + row.amount, row.wrap)); break;
-    case Does::set_system: systems_[row.system] = row.amount; break;
-    case Does::toggle_system: systems_[row.system] = systems_[row.system] == 0.0 ? 1.0 : 0.0; break;
+    case Does::set_system: system_of(row) = row.amount; break;
+    case Does::toggle_system: {
+        double& system = system_of(row);
+        system = system == 0.0 ? 1.0 : 0.0;
+        break;
     }
+    }
+}
+
+// A value of the map stays where it is for the aircraft's life (nothing is
+// erased), so a row keeps the address it found first.
+double& Aircraft::system_of(const EventRow& row) {
+    if (row_systems_.empty()) row_systems_.assign(std::size(event_rows), nullptr);
+    double*& slot = row_systems_[static_cast<std::size_t>(&row - event_rows)];
+    if (slot == nullptr) slot = &systems_[row.system];
+    return *slot;
 }
 
 void Aircraft::heard_unanswered(const KeyEvent& event) {

@@ -690,10 +690,14 @@ void Host::svc_update_elements(ElementHeader* root) {
 
 
 void Host::update_element(ElementHeader* element, ElementState& st) {
+    // Callbacks go between the hooks only where there are hooks: most runs
+    // have none, and every update calls a hundred callbacks.
+    const bool hooked = options_.entering_module || options_.leaving_module;
     const auto axis_value = [&](ModuleVar& source, ElementCallback callback) {
-        return callback != nullptr ? in_module([&] { return callback(&source); }) : source.value;
+        if (callback == nullptr) return source.value;
+        return hooked ? in_module([&] { return callback(&source); }) : callback(&source);
     };
-    const bool frozen = element->failures != nullptr && failing(*element, failure_freeze);
+    const bool frozen = element->failures != nullptr && !failures_.empty() && failing(*element, failure_freeze);
     switch (element->type) {
     case ElementType::needle: {
         auto* needle = reinterpret_cast<Needle*>(element);
@@ -741,7 +745,9 @@ void Host::update_element(ElementHeader* element, ElementState& st) {
         auto* string = reinterpret_cast<StringElement*>(element);
         for (ModuleVar& source : string->sources) refresh(source);
         double value = string->sources[0].value;
-        if (string->callback != nullptr) value = in_module([&] { return string->callback(string->sources[0].value); });
+        if (string->callback != nullptr)
+            value = hooked ? in_module([&] { return string->callback(string->sources[0].value); })
+                           : string->callback(string->sources[0].value);
         if (frozen) break;
         st.value = value;
         if (string->text != nullptr) st.text.assign(string->text, strnlen(string->text, string->char_count + 1));

@@ -27,22 +27,35 @@ endif()
 #
 # wasm32: the records compiled position-independent (code generation for the
 # triple whose loader convention the page's loader follows: memory and table
-# bases as imported globals, addresses of exported data through GOT.mem;
-# headers stay wasi-libc's), for size, and linked as a side module that
-# imports nothing but the memory, the table and those bases: an undefined
-# symbol fails the link.
+# bases as imported globals; headers stay wasi-libc's), for size and with
+# LTO, and linked as a side module that imports nothing but the memory, the
+# table, those bases and the stack pointer: an undefined symbol fails the
+# link, and LTO keeps every symbol but the two records inside the module.
+function(zanth_wasm_objects compiled)
+  if(ZANTH_WASM)
+    target_compile_options(${compiled} PRIVATE
+      -Os -flto -fPIC -mbulk-memory -U__EMSCRIPTEN__ "SHELL:-Xclang -triple -Xclang wasm32-unknown-emscripten")
+  endif()
+endfunction()
+
 function(zanth_wasm_module module compiled)
-  target_compile_options(${compiled} PRIVATE
-    -Os -flto -fPIC -mbulk-memory -U__EMSCRIPTEN__ "SHELL:-Xclang -triple -Xclang wasm32-unknown-emscripten")
+  zanth_wasm_objects(${compiled})
   target_link_options(${module} PRIVATE -flto -Wl,-Bsymbolic,--unresolved-symbols=report-all,--strip-debug)
+endfunction()
+
+function(zanth_lean_objects compiled)
+  if(WIN32)
+    target_compile_options(${compiled} PRIVATE
+      -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-ident)
+  endif()
+  zanth_wasm_objects(${compiled})
 endfunction()
 
 function(zanth_lean_module module compiled)
   if(NOT WIN32)
     return()
   endif()
-  target_compile_options(${compiled} PRIVATE
-    -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-ident)
+  zanth_lean_objects(${compiled})
   target_link_options(${module} PRIVATE
     -nostdlib -Wl,--entry=_module_entry@12 -Wl,--gc-sections
     -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc -s)
@@ -81,13 +94,23 @@ function(zanth_add_gauge module)
     set(G_OUTPUT_DIR "${ZANTH_MODULE_DIR}")
   endif()
 
-  add_library(${module}_records OBJECT ${G_SOURCES} ${PROJECT_SOURCE_DIR}/frame/module.cpp)
+  # The frame's module.cpp is the same in every module: compiled once per
+  # tree, with the flags of the records it joins.
+  if(NOT TARGET zanth_module_frame)
+    add_library(zanth_module_frame OBJECT ${PROJECT_SOURCE_DIR}/frame/module.cpp)
+    target_link_libraries(zanth_module_frame PUBLIC zanth_frame)
+    target_compile_options(zanth_module_frame PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden)
+    set_target_properties(zanth_module_frame PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    zanth_lean_objects(zanth_module_frame)
+  endif()
+  add_library(${module}_records OBJECT ${G_SOURCES})
   target_link_libraries(${module}_records PUBLIC zanth_frame)
   target_include_directories(${module}_records PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${module}_records PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden)
   set_target_properties(${module}_records PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set(module_objects $<TARGET_OBJECTS:${module}_records> $<TARGET_OBJECTS:zanth_module_frame>)
 
-  add_library(${module} MODULE $<TARGET_OBJECTS:${module}_records>)
+  add_library(${module} MODULE ${module_objects})
   set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${G_OUTPUT_DIR}")
   zanth_lean_module(${module} ${module}_records)
   set_property(GLOBAL APPEND PROPERTY ZANTH_GAUGE_MODULES ${module})
@@ -119,18 +142,24 @@ function(zanth_add_gauge module)
     # The objects the module links, one a line, for the size and import
     # checks (the frame's module.cpp among them).
     file(GENERATE OUTPUT "${ZANTH_MODULE_OBJECT_LISTS}/${module}.txt"
-         CONTENT "$<JOIN:$<TARGET_OBJECTS:${module}_records>,\n>\n")
+         CONTENT "$<JOIN:${module_objects},\n>\n")
     target_sources(${module} PRIVATE "${module_rc}")
     set_source_files_properties("${module_rc}" PROPERTIES
       OBJECT_DEPENDS "${bitmaps}/bitmaps.rc;${PROJECT_SOURCE_DIR}/frame/version.rc;${bitmap_files}")
     target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/frame "${bitmaps}")
   else()
     set_target_properties(${module} PROPERTIES SUFFIX ".so")
-    # The fuzz build's sanitizer runtime lives in the program that loads the module.
-    if(NOT ZANTH_FUZZ)
+    # Under clang's sanitizers the runtime lives in the program that loads
+    # the module.
+    if(NOT (ZANTH_FUZZ OR (ZANTH_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")))
       target_link_options(${module} PRIVATE -Wl,--no-undefined)
     endif()
-    zanth_add_art_generator(${module} SOURCES ${G_ART} LIBS ${module}_records)
-    add_dependencies(${module} bitmaps_${module})
+    zanth_add_art_generator(${module} SOURCES ${G_ART} LIBS ${module}_records zanth_module_frame)
+    # Bitmaps kept elsewhere (ZANTH_BITMAP_DIR outside this tree) were drawn
+    # by the tree that keeps them; this one builds its generators for the
+    # layout tests but draws nothing into another tree's folder.
+    if(ZANTH_BITMAP_DIR STREQUAL ZANTH_BITMAP_LINK)
+      add_dependencies(${module} bitmaps_${module})
+    endif()
   endif()
 endfunction()
