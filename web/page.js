@@ -49,6 +49,8 @@ class Page {
 
   start(scenario) {
     this.bench.start(layout, scenario, this.failures);
+    // ?paused: no update until asked for (Space runs on, "." makes one).
+    if (new URLSearchParams(location.search).has("paused")) this.bench.exports.page_pause(1);
     const canvas = this.painter.canvas;
     canvas.width = this.bench.width;
     canvas.height = this.bench.height;

@@ -47,6 +47,8 @@ after(async () => {
 });
 
 // A page at actual size, its console errors and uncaught errors collected.
+// Tests that compare states open it with ?paused, so that no update runs
+// but those they make.
 async function openPage(query = "") {
   const page = await browser.newPage({ viewport: { width: 1700, height: 1800 }, deviceScaleFactor: 1 });
   const errors = [];
@@ -140,9 +142,8 @@ test("the page loads the whole panel without an error", async () => {
 });
 
 test("the panel-light knob lights every reader of Light at the next update", async () => {
-  const { page, errors } = await openPage();
+  const { page, errors } = await openPage("?paused");
   await page.keyboard.press("n"); // night, where the lit artwork shows
-  await page.evaluate(() => window.page.bench.exports.page_pause(1));
   const readers = () =>
     page.evaluate(() =>
       window.page.bench.gauges.map((g) => ({
@@ -194,8 +195,7 @@ test("the panel-light knob lights every reader of Light at the next update", asy
 });
 
 test("the keyboard drives the aircraft the window's keys drive", async () => {
-  const { page, errors } = await openPage();
-  await page.evaluate(() => window.page.bench.exports.page_pause(1));
+  const { page, errors } = await openPage("?paused");
   const asi = () =>
     page.evaluate(() => {
       const g = window.page.bench.gauges.find((g) => g.module === "zanth_asi");
@@ -214,8 +214,7 @@ test("the keyboard drives the aircraft the window's keys drive", async () => {
 
 test("a scenario plays to its end state", async () => {
   const scenario = "panel/scenarios/night_departure.toml";
-  const { page, errors } = await openPage(`?scenario=${scenario}`);
-  await page.evaluate(() => window.page.bench.exports.page_pause(1));
+  const { page, errors } = await openPage(`?paused&scenario=${scenario}`);
   await page.click("#play");
   const end = await page.evaluate(() => {
     const e = window.page.bench.exports;
@@ -253,13 +252,12 @@ test("the page draws what the PNG renderer draws", async () => {
       name: "failures",
       night: false,
       args: ["--failure", "1", "--failure", "2", "--failure", "6", "--frames", "0"],
-      query: "?failures=1,2,6",
+      query: "?paused&failures=1,2,6",
       act: async () => {},
     },
   ];
   for (const scene of scenes) {
-    const { page, errors } = await openPage(scene.query ?? "");
-    await page.evaluate(() => window.page.bench.exports.page_pause(1));
+    const { page, errors } = await openPage(scene.query ?? "?paused");
     await scene.act(page);
     const result = await compareWithPng(page, scene.night, renderNative(scene.name.replace(/\W+/g, "_"), scene.args));
     expectClose(scene.name, result);
