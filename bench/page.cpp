@@ -221,12 +221,14 @@ PAGE_EXPORT(page_key_help) const char* page_key_help() {
 PAGE_EXPORT(page_set_light) void page_set_light(std::uint32_t value) { flight().set_light(value); }
 PAGE_EXPORT(page_toggle_failure) int page_toggle_failure(std::uint32_t key) { return flight().toggle_failure(key); }
 
-// A named variable's value as a number, NaN when nobody registered it.
+// A named variable's storage read as an unsigned 32-bit word ("Light",
+// "Alt.Alert"), NaN when nobody registered it. A registration carries no
+// type the page could go by, so a double ("FD.Pitch.Command") is not for
+// this.
 PAGE_EXPORT(page_named) double page_named(const char* name) {
     const NamedVariable* v = flight().host().named(name);
     if (v == nullptr || v->storage == nullptr) return std::nan("");
-    if (v->type == zanth::named_var_type) return *static_cast<const std::uint32_t*>(v->storage);
-    return *static_cast<const double*>(v->storage);
+    return *static_cast<const std::uint32_t*>(v->storage);
 }
 
 // How many bright (lit) elements the gauge has, shown or not.

@@ -134,6 +134,7 @@ export class Bench {
   key(name, shift) {
     return this.withStrings([name], (n) => this.cString(this.exports.page_key(n, shift ? 1 : 0)));
   }
+  // A named variable's 32-bit word, NaN when nobody registered it.
   named(name) {
     return this.withStrings([name], (n) => this.exports.page_named(n));
   }
