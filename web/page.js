@@ -91,9 +91,13 @@ class Page {
   }
 
   // The pointer takes the shape of the mouse rectangle's cursor under it.
+  // The gauge and its background point under it are shown beside the status.
   hover(event) {
-    const code = this.bench.exports.page_cursor(...this.pointAt(event));
+    const [x, y] = this.pointAt(event);
+    const code = this.bench.exports.page_cursor(x, y);
     this.painter.canvas.style.cursor = cursors[code] ?? "";
+    const g = [...this.bench.gauges].reverse().find((g) => x >= g.x && x < g.x + g.width && y >= g.y && y < g.y + g.height);
+    $("where").textContent = g ? `${g.module} (${x - g.x}, ${y - g.y})` : `panel (${x}, ${y})`;
   }
 
   click(event) {
