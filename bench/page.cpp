@@ -2,7 +2,9 @@
 // web/page.js. The page takes the same path as every front end: the layout
 // and scenario files, the run and its aircraft, the drawing semantics
 // (scene.h); it only shows what they decide and passes clicks and keys on.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +64,13 @@ struct PagePixels {
     const std::uint8_t* rgba;
 };
 
+// The page reads these by offset (web/bench.js): their wasm32 layout.
+#if defined(__wasm32__)
+static_assert(sizeof(PageGauge) == 20 && offsetof(PageGauge, module) == 16);
+static_assert(sizeof(PageScene) == 24 && offsetof(PageScene, font_bold) == 20);
+static_assert(sizeof(PagePixels) == 12 && offsetof(PagePixels, rgba) == 8);
+#endif
+
 // How page_pixels() turns a bitmap into RGBA.
 constexpr std::uint32_t pixels_black_transparent = 1;  // exact black is transparent
 constexpr std::uint32_t pixels_dimmed = 2;             // the night ambient's colours
@@ -113,13 +122,24 @@ PAGE_EXPORT(page_start) void page_start(const char* layout, const char* scenario
     p.options.panel = layout;
     p.options.scenario = scenario;
     p.options.modules_dir = "modules";
-    for (const char* at = failures; *at != '\0';) {
-        char* end = nullptr;
-        const unsigned long key = std::strtoul(at, &end, 10);
-        if (end == at || key > 0xFFFFFFFFul || (*end != ',' && *end != '\0'))
-            throw std::runtime_error(std::string("failure keys \"") + failures + "\": not a list of numbers");
-        p.options.failures.push_back(static_cast<u32>(key));
-        at = *end == ',' ? end + 1 : end;
+    // Keys as the command line's --failure takes them: whole numbers from 1
+    // to 2^32 - 1, in decimal, no sign.
+    const std::string list = failures;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(',', at), list.size());
+        const std::string key = list.substr(at, end - at);
+        std::uint64_t value = 0;
+        bool number = !key.empty() && key.size() <= 10;
+        for (char c : key) {
+            number = number && c >= '0' && c <= '9';
+            if (number) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (!number || value == 0 || value > 0xFFFFFFFFu)
+            throw std::runtime_error("failure keys \"" + list + "\": \"" + key +
+                                     "\" is not a failure key (a whole number from 1 to 4294967295)");
+        p.options.failures.push_back(static_cast<u32>(value));
+        at = end + 1;
+        if (end + 1 == list.size()) throw std::runtime_error("failure keys \"" + list + "\": a comma ends the list");
     }
     p.flight = std::make_unique<Flight>(p.options);
     for (const FlightGauge& g : p.flight->gauges())
@@ -186,7 +206,7 @@ PAGE_EXPORT(page_pixels) const PagePixels* page_pixels(std::uint32_t gauge, std:
 }
 
 // A click at a panel point, as the host takes it: the index of the mouse
-// record that took it, or -1.
+// record that took it (0 for the first), or -1.
 PAGE_EXPORT(page_click) int page_click(int x, int y) {
     const std::optional<ClickResult> result = flight().click(x, y);
     return result ? result->record : -1;

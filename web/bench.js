@@ -59,7 +59,25 @@ export class Bench {
     };
   }
 
-  attach(exports) {
+  // Every entry point wrapped so that a throw out of the host (which no
+  // catch in it sees) leaves its stack pointer where the call found it.
+  attach(raw) {
+    const stack = raw.__stack_pointer;
+    const exports = {};
+    for (const [name, value] of Object.entries(raw)) {
+      exports[name] =
+        typeof value !== "function"
+          ? value
+          : (...args) => {
+              const at = stack.value;
+              try {
+                return value(...args);
+              } catch (error) {
+                stack.value = at;
+                throw error;
+              }
+            };
+    }
     this.exports = exports;
     this.wasi.attach(exports.memory);
     this.loader.attach(exports);
@@ -98,9 +116,10 @@ export class Bench {
     }
   }
 
-  // failures: the failure keys on from the start, e.g. [1, 6].
+  // failures: the failure keys on from the start, [1, 6] or "1,6".
   start(layout, scenario = "", failures = []) {
-    this.withStrings([layout, scenario, failures.join(",")], (l, s, f) => this.exports.page_start(l, s, f));
+    const list = Array.isArray(failures) ? failures.join(",") : failures;
+    this.withStrings([layout, scenario, list], (l, s, f) => this.exports.page_start(l, s, f));
     const v = this.view();
     const first = this.exports.page_gauges();
     this.gauges = [];

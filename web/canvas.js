@@ -65,14 +65,19 @@ export class Painter {
       this.warned.add(what);
       console.warn(`no face for the font ${what}; drawn in the browser's sans-serif`);
     }
-    return "sans-serif";
+    return null;
+  }
+
+  // A CSS font: the face's own, or the generic sans-serif for none.
+  fontOf(size, name) {
+    return name === null ? `${size}px sans-serif` : `${size}px "${name}"`;
   }
 
   // The face's line, ascent and descent, per pixel of font size.
   lineOf(name) {
     if (!this.metrics.has(name)) {
       const c = this.context;
-      c.font = `100px "${name}"`;
+      c.font = this.fontOf(100, name);
       const m = c.measureText("0");
       this.metrics.set(name, { ascent: m.fontBoundingBoxAscent / 100, descent: m.fontBoundingBoxDescent / 100 });
     }
@@ -163,7 +168,7 @@ export class Painter {
       const name = this.faceOf(font);
       const line = this.lineOf(name);
       const size = h / (line.ascent + line.descent);
-      c.font = `${size}px "${name}"`;
+      c.font = this.fontOf(size, name);
       c.fillStyle = css(op.ink);
       c.textBaseline = "alphabetic";
       const advance = c.measureText(op.text).width;

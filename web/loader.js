@@ -77,14 +77,22 @@ export class Loader {
     };
     // A module imports nothing else: what it calls is its own or the
     // host's, through the service table the host writes into its records.
+    const kinds = { memory: "memory", __indirect_function_table: "table" };
     for (const wanted of WebAssembly.Module.imports(module)) {
-      if (wanted.module !== "env" || !(wanted.name in env)) {
+      const given = wanted.module === "env" && Object.hasOwn(env, wanted.name);
+      if (!given || wanted.kind !== (kinds[wanted.name] ?? "global")) {
         this.release(block, tableBase, info.tableSize);
-        throw new Error(`it imports ${wanted.module}.${wanted.name}, which no loader offers`);
+        throw new Error(`it imports ${wanted.module}.${wanted.name} (${wanted.kind}), which no loader offers`);
       }
     }
-    const instance = new WebAssembly.Instance(module, { env });
-    instance.exports.__wasm_call_ctors?.();
+    let instance;
+    try {
+      instance = new WebAssembly.Instance(module, { env });
+      instance.exports.__wasm_call_ctors?.();
+    } catch (error) {
+      this.release(block, tableBase, info.tableSize);
+      throw new Error(`it does not start: ${error.message}`);
+    }
     const handle = this.nextHandle++;
     this.loaded.set(handle, { instance, memoryBase, memorySize: info.memorySize, block, tableBase, tableSize: info.tableSize });
     return handle;

@@ -36,15 +36,27 @@ class Page {
     this.dirty = true;
     this.last = null;
     this.owed = 0; // seconds of updates not yet made
-    // Failure keys on from the start (?failures=1,6); F1 to F12 switch them.
-    const failures = new URLSearchParams(location.search).get("failures");
-    this.failures = failures ? failures.split(",").map(Number) : [];
+    // Failure keys on from the start (?failures=1,6), as the host reads
+    // them; F1 to F12 switch them.
+    this.failures = new URLSearchParams(location.search).get("failures") ?? "";
   }
 
-  // The ambient drawn: a playing scenario's, else the page's own.
+  // The ambient drawn. A playing scenario sets it as it goes, and it stays
+  // as the scenario left it; N and the button switch it.
   ambient() {
+    return this.night;
+  }
+
+  // One update now, paused or not, as "." makes it.
+  step() {
+    this.bench.step();
+    this.followScenario();
+    this.dirty = true;
+  }
+
+  followScenario() {
     const asked = this.bench.exports.page_scenario_night();
-    return asked < 0 ? this.night : asked === 1;
+    if (asked >= 0 && (asked === 1) !== this.night) this.setNight(asked === 1);
   }
 
   start(scenario) {
@@ -72,6 +84,7 @@ class Page {
     while (this.owed >= 1 / rate) {
       this.owed -= 1 / rate;
       this.bench.update();
+      this.followScenario();
       ++updates;
     }
     if (updates > 0 || this.dirty) {
@@ -104,7 +117,8 @@ class Page {
     const [x, y] = this.pointAt(event);
     const record = this.bench.click(x, y);
     this.dirty = true;
-    this.say(record >= 0 ? `click at (${x}, ${y}): mouse rectangle ${record}` : `click at (${x}, ${y}): no mouse rectangle`);
+    // Rectangles numbered from 1 in the mouse list, as the window says them.
+    this.say(record >= 0 ? `click at (${x}, ${y}): mouse rectangle ${record + 1}` : `click at (${x}, ${y}): no mouse rectangle`);
   }
 
   key(event) {
@@ -118,6 +132,7 @@ class Page {
     } else {
       const said = this.bench.key(name, event.shiftKey);
       if (said === "") return;
+      this.followScenario(); // the key may have made an update ("." does)
       this.say(said);
     }
     this.dirty = true;
@@ -132,8 +147,12 @@ class Page {
   }
 
   toggleNight() {
-    this.night = !this.night;
-    $("ambient").textContent = this.night ? "Day" : "Night";
+    this.setNight(!this.night);
+  }
+
+  setNight(night) {
+    this.night = night;
+    $("ambient").textContent = night ? "Day" : "Night";
     this.dirty = true;
   }
 }
@@ -155,6 +174,7 @@ async function main() {
   const asked = new URLSearchParams(location.search).get("scenario");
   if (asked && scenarios.includes(asked)) $("scenario").value = asked;
   page.start($("scenario").value);
+  if (asked && !scenarios.includes(asked)) page.say(`no scenario ${asked} on this site: ${scenarios.join(", ")}`, true);
 
   const help = bench.cString(bench.exports.page_key_help()).split("\n").filter((line) => line !== "");
   for (const [keys, what] of help.map((line) => line.split("\t"))) {
@@ -163,7 +183,8 @@ async function main() {
     row.insertCell().textContent = what;
   }
 
-  $("panel").addEventListener("click", (e) => page.click(e));
+  // As the window and the simulator: a click is the left button going down.
+  $("panel").addEventListener("mousedown", (e) => e.button === 0 && page.click(e));
   $("panel").addEventListener("mousemove", (e) => page.hover(e));
   document.addEventListener("keydown", (e) => page.key(e));
   $("ambient").addEventListener("click", () => page.toggleNight());

@@ -14,7 +14,10 @@ const { server, address } = await serve(resolve(root, "build/web"));
 const browser = await chromium.launch({
   executablePath: "/usr/bin/taskset",
   args: ["-c", "0", browserPath(), ...browserArgs()],
-}).catch(() => chromium.launch({ executablePath: browserPath(), args: browserArgs() }));
+}).catch((error) => {
+  console.warn(`taskset did not start the browser (${error.message.split("\n")[0]}); the figures are for every core`);
+  return chromium.launch({ executablePath: browserPath(), args: browserArgs() });
+});
 try {
   const page = await browser.newPage({ viewport: { width: 1600, height: 1700 } });
   await page.goto(`${address}benchmark.html?seconds=${seconds}`);

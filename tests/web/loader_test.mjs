@@ -111,6 +111,26 @@ test("a layout or module that cannot be used gives the host's one-line error", a
   }
 });
 
+test("failure keys are read as the command line reads them, and a failed start leaves the stack as it was", async () => {
+  const bench = await openBench();
+  const stack = bench.exports.__stack_pointer;
+  const refused = ["0", "-1", "+1", "x", "1.5", "4294967296", "99999999999", "1,", ",1", "1,,2", " 1"];
+  for (const keys of refused) {
+    const at = stack.value;
+    assert.throws(() => bench.start("panel/trijet.toml", "", keys), /is not a failure key|a comma ends the list/, keys);
+    assert.equal(stack.value, at, `the stack pointer after ${JSON.stringify(keys)}`);
+  }
+  for (const [keys, on] of [["1,6", [1, 6]], ["4294967295", [4294967295]], ["", []]]) {
+    bench.start("panel/trijet.toml", "", keys);
+    // Switching a key that is on turns it off (0); one that is off, on (1).
+    for (const key of on) assert.equal(bench.exports.page_toggle_failure(key), 0, `${keys}: key ${key}`);
+    assert.equal(bench.exports.page_toggle_failure(2), 1, `${keys}: key 2 was on`);
+  }
+  const at = stack.value;
+  for (let i = 0; i < 3; ++i) assert.throws(() => bench.start("panel/absent.toml"));
+  assert.equal(stack.value, at);
+});
+
 test("a module importing what no loader offers is refused, and leaves nothing behind", async () => {
   // A side module (dylink.0: 16 bytes of data, 2 table slots) importing env.puts.
   const bytes = new Uint8Array([
@@ -126,7 +146,7 @@ test("a module importing what no loader offers is refused, and leaves nothing be
   loader.attach(bench.exports);
   const table = bench.exports.__indirect_function_table;
   const before = table.length;
-  assert.throws(() => loader.load("modules/zanth_bad.wasm"), /imports env\.puts, which no loader offers/);
+  assert.throws(() => loader.load("modules/zanth_bad.wasm"), /imports env\.puts \(function\), which no loader offers/);
   for (let i = before; i < table.length; ++i) assert.equal(table.get(i), null);
   assert.equal(loader.loaded.size, 0);
   assert.throws(() => loader.load("modules/../../zanth_bad.wasm"), /no such module file/);

@@ -25,12 +25,15 @@ const knob = { module: "zanth_overhead", x: 38, y: 25 }; // the overhead panel's
 const lightReaders = ["zanth_asi", "zanth_compass", "zanth_engine", "zanth_fd", "zanth_gear", "zanth_overhead",
   "zanth_rad_alt", "zanth_rmi", "zanth_vsi"];
 
-// Pictures of the page and of the PNG renderer agree where, pixel by pixel,
-// no channel differs by more than `channel`, except on at most `share` of
-// the pixels: edges of text and of turned needles, which the two rasterisers
-// smooth differently (some 0.02% of the panel). Text drawn at another size
-// in one of them differs on more than 0.1%.
-const tolerance = { channel: 40, share: 0.001 };
+// Pictures of the page and of the PNG renderer agree, gauge by gauge. A
+// pixel matches where no channel differs by more than `channel`; the two
+// rasterisers smooth the edges of text and of turned needles a little
+// differently, so up to `direct` of a gauge's pixels may miss, and up to
+// `near` may match none of the renderer's pixel and its eight neighbours.
+// Measured: at most 0.28% and 0.16% (the altitude alert's large digits).
+// Text a pixel lower, needles unsmoothed, text at 90%, a window left
+// undimmed at night each miss by far more (0.6% to 10%) somewhere.
+const tolerance = { channel: 24, direct: 0.0045, near: 0.0025 };
 
 let served, browser, scratch;
 
@@ -62,16 +65,16 @@ async function openPage(query = "") {
   return { page, errors };
 }
 
-// The canvas drawn now in the page's state against a PNG file, pixel by
-// pixel, in the page: the share of pixels with a channel differing by more
-// than the tolerance, and the mean of each pixel's largest difference.
+// The canvas drawn now in the page's state against a PNG file, in the page:
+// the worst gauge's share of pixels that differ, and of those that match
+// nothing near them.
 async function compareWithPng(page, night, file) {
   const base64 = readFileSync(file).toString("base64");
   return page.evaluate(
     async ({ night, base64, channel }) => {
       window.page.painter.draw(night);
       const c = document.getElementById("panel");
-      const ours = c.getContext("2d").getImageData(0, 0, c.width, c.height);
+      const ours = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
       const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
       const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
       if (image.width !== c.width || image.height !== c.height)
@@ -79,15 +82,33 @@ async function compareWithPng(page, night, file) {
       const o = new OffscreenCanvas(image.width, image.height).getContext("2d");
       o.drawImage(image, 0, 0);
       const theirs = o.getImageData(0, 0, image.width, image.height).data;
-      const a = ours.data;
-      let differing = 0, total = 0;
-      for (let i = 0; i < a.length; i += 4) {
-        const d = Math.max(Math.abs(a[i] - theirs[i]), Math.abs(a[i + 1] - theirs[i + 1]), Math.abs(a[i + 2] - theirs[i + 2]));
-        total += d;
-        if (d > channel) ++differing;
+      const w = c.width, h = c.height;
+      const close = (i, j) =>
+        Math.abs(ours[i] - theirs[j]) <= channel && Math.abs(ours[i + 1] - theirs[j + 1]) <= channel &&
+        Math.abs(ours[i + 2] - theirs[j + 2]) <= channel;
+      const matches = (x, y) => {
+        const i = 4 * (y * w + x);
+        for (let dy = -1; dy <= 1; ++dy)
+          for (let dx = -1; dx <= 1; ++dx) {
+            const nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < w && ny < h && close(i, 4 * (ny * w + nx))) return true;
+          }
+        return false;
+      };
+      let worst = { module: "", share: 0 }, worstDirect = { module: "", share: 0 };
+      for (const g of window.page.bench.gauges) {
+        let missed = 0, differ = 0;
+        for (let y = g.y; y < g.y + g.height; ++y)
+          for (let x = g.x; x < g.x + g.width; ++x) {
+            if (!matches(x, y)) ++missed;
+            const i = 4 * (y * w + x);
+            if (!close(i, i)) ++differ;
+          }
+        const share = missed / (g.width * g.height), direct = differ / (g.width * g.height);
+        if (share >= worst.share) worst = { module: g.module, share };
+        if (direct >= worstDirect.share) worstDirect = { module: g.module, share: direct };
       }
-      const pixels = a.length / 4;
-      return { share: differing / pixels, mean: total / pixels };
+      return { ...worst, direct: worstDirect };
     },
     { night, base64, channel: tolerance.channel },
   );
@@ -95,7 +116,9 @@ async function compareWithPng(page, night, file) {
 
 function expectClose(what, result) {
   assert.equal(result.size, undefined, `${what}: ${result.size}`);
-  assert.ok(result.share <= tolerance.share, `${what}: ${(result.share * 100).toFixed(2)}% of the pixels differ (mean ${result.mean.toFixed(2)})`);
+  const percent = (share) => `${(share * 100).toFixed(3)}%`;
+  assert.ok(result.direct.share <= tolerance.direct, `${what}: ${percent(result.direct.share)} of ${result.direct.module}'s pixels differ`);
+  assert.ok(result.share <= tolerance.near, `${what}: ${percent(result.share)} of ${result.module}'s pixels match nothing near`);
 }
 
 function renderNative(name, args) {
@@ -135,8 +158,8 @@ test("the page loads the whole panel without an error", async () => {
   };
   assert.notEqual(await cursorAt(knob), "", "no cursor over the panel-light knob");
   assert.equal(await cursorAt({ module: null, x: 2, y: 2 }), "", "a cursor over the bare panel");
-  // The host runs on: updates are made at its rate.
-  await page.waitForFunction(() => Number(document.body.dataset.updates ?? 0) >= 10);
+  // The host runs on: simulated time passes at its update rate.
+  await page.waitForFunction(() => window.page.bench.exports.page_seconds() >= 0.5);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -160,7 +183,10 @@ test("the panel-light knob lights every reader of Light at the next update", asy
 
   await clickGauge(page, knob);
   assert.equal(await page.evaluate(() => window.page.bench.named("Light")), 1);
-  await page.evaluate(() => window.page.bench.step());
+  await page.evaluate(() => {
+    window.page.bench.step();
+    window.page.dirty = true;
+  });
   await page.waitForFunction(() => !window.page.dirty); // drawn by the next display frame
   const afterKnob = await readers();
   for (const [k, r] of before.entries()) {
@@ -220,15 +246,19 @@ test("a scenario plays to its end state", async () => {
     const e = window.page.bench.exports;
     let updates = 0;
     while (e.page_playing()) {
-      e.page_step();
+      window.page.step();
       ++updates;
     }
     return { updates, seconds: e.page_scenario_seconds(), end: e.page_scenario_end(), light: window.page.bench.named("Light") };
   });
   assert.ok(end.updates > 0 && end.seconds >= end.end, `stopped at ${end.seconds} s of ${end.end}`);
   assert.equal(end.light, 1, "the departure switches the panel lights on");
+  // The page keeps the night the scenario left, as the window does.
+  assert.equal(await page.evaluate(() => window.page.ambient()), true, "the departure ends by day");
+  assert.equal(await page.locator("#ambient").textContent(), "Day");
   // The end state drawn as the renderer draws the run of the same scenario.
-  expectClose("the departure's end", await compareWithPng(page, true, renderNative("departure", ["--scenario", join(root, scenario)])));
+  expectClose("the departure's end", await compareWithPng(page, await page.evaluate(() => window.page.ambient()),
+    renderNative("departure", ["--scenario", join(root, scenario)])));
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -236,6 +266,7 @@ test("a scenario plays to its end state", async () => {
 test("the page draws what the PNG renderer draws", async () => {
   const scenes = [
     { name: "day", night: false, args: ["--frames", "0"], act: async () => {} },
+    { name: "night, panel lights off", night: true, args: ["--night", "--frames", "0"], act: async () => {} },
     {
       name: "night, panel lights on",
       night: true,
@@ -261,7 +292,8 @@ test("the page draws what the PNG renderer draws", async () => {
     await scene.act(page);
     const result = await compareWithPng(page, scene.night, renderNative(scene.name.replace(/\W+/g, "_"), scene.args));
     expectClose(scene.name, result);
-    console.log(`${scene.name}: ${(result.share * 100).toFixed(3)}% of the pixels differ`);
+    console.log(`${scene.name}: ${(result.direct.share * 100).toFixed(3)}% of ${result.direct.module}'s pixels differ, ` +
+      `${(result.share * 100).toFixed(3)}% of ${result.module}'s match nothing near`);
     assert.deepEqual(errors, []);
     await page.close();
   }

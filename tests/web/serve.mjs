@@ -25,7 +25,14 @@ export async function serve(root, port = 0) {
   const server = createServer(async (request, response) => {
     try {
       const url = new URL(request.url, "http://localhost");
-      let path = normalize(join(base, decodeURIComponent(url.pathname)));
+      let name;
+      try {
+        name = decodeURIComponent(url.pathname);
+      } catch {
+        throw Object.assign(new Error("bad escape"), { status: 400 });
+      }
+      if (name.includes("\0")) throw Object.assign(new Error("NUL in the path"), { status: 400 });
+      let path = normalize(join(base, name));
       if (path !== base && !path.startsWith(base + sep)) throw Object.assign(new Error("outside"), { status: 403 });
       if ((await stat(path)).isDirectory()) path = join(path, "index.html");
       const body = await readFile(path);
