@@ -307,9 +307,11 @@ TEST(WholePanelClicks, EveryRectangleChangesWhatThePanelShowsOrIsListedAsLeftAlo
         }
     }
     // The clock's START/STOP shows only as time passes: AircraftTime tests it.
-    for (const Area& area : areas)
-        if (!(area.module == "zanth_vsi" && area.record == 5))
+    for (const Area& area : areas) {
+        if (!(area.module == "zanth_vsi" && area.record == 5)) {
             EXPECT_TRUE(area.seen) << area.module << " record " << area.record;
+        }
+    }
 }
 
 }  // namespace

@@ -215,10 +215,6 @@ constexpr art::Point upper_left_knob{145.5, 37.5};
 const art::Point upper_right_knob{(upper_knob_left_box.x + upper_knob_right_box.x + upper_knob_right_box.width) / 2.0,
                                   upper_knob_left_box.y + upper_knob_left_box.height / 2.0 + 0.5};
 
-art::Point icon_centre(zanth::Point icon_at, zanth::Size size) {
-    return {icon_at.x + size.width / 2.0, icon_at.y + size.height / 2.0};
-}
-
 void draw_case(art::Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
