@@ -212,6 +212,14 @@ PAGE_EXPORT(page_click) int page_click(int x, int y) {
     return result ? result->record : -1;
 }
 
+// The index of the gauge under a panel point (the one drawn last where
+// gauges overlap), or -1.
+PAGE_EXPORT(page_gauge_at) int page_gauge_at(int x, int y) {
+    Flight& f = flight();
+    const FlightGauge* g = f.at(x, y);
+    return g ? static_cast<int>(g - f.gauges().data()) : -1;
+}
+
 // The cursor code of the mouse rectangle under a panel point
 // (zanth::cursor_click, _increase, _decrease), or cursor_none.
 PAGE_EXPORT(page_cursor) std::int32_t page_cursor(int x, int y) {
@@ -251,23 +259,21 @@ PAGE_EXPORT(page_named) double page_named(const char* name) {
     return *static_cast<const std::uint32_t*>(v->storage);
 }
 
-// How many bright (lit) elements the gauge has, shown or not.
-PAGE_EXPORT(page_bright_count) std::uint32_t page_bright_count(std::uint32_t gauge) {
+// How many of the gauge's bright (lit) elements there are, or show now
+// (hidden bit clear).
+namespace {
+std::uint32_t bright_elements(std::uint32_t gauge, bool shown_only) {
     std::uint32_t count = 0;
     for_each_element(module_at(gauge).root(), [&](ElementHeader* e) {
-        if ((e->image_flags & zanth::flag_bright) != 0) ++count;
+        const bool bright = (e->image_flags & zanth::flag_bright) != 0;
+        if (bright && !(shown_only && (e->image_flags & zanth::hidden_bit) != 0)) ++count;
     });
     return count;
 }
+}  // namespace
 
-// How many of the gauge's bright (lit) elements show now: hidden bit clear.
-PAGE_EXPORT(page_bright_shown) std::uint32_t page_bright_shown(std::uint32_t gauge) {
-    std::uint32_t shown = 0;
-    for_each_element(module_at(gauge).root(), [&](ElementHeader* e) {
-        if ((e->image_flags & zanth::flag_bright) != 0 && (e->image_flags & zanth::hidden_bit) == 0) ++shown;
-    });
-    return shown;
-}
+PAGE_EXPORT(page_bright_count) std::uint32_t page_bright_count(std::uint32_t gauge) { return bright_elements(gauge, false); }
+PAGE_EXPORT(page_bright_shown) std::uint32_t page_bright_shown(std::uint32_t gauge) { return bright_elements(gauge, true); }
 
 PAGE_EXPORT(page_has_scenario) int page_has_scenario() { return flight().has_scenario(); }
 PAGE_EXPORT(page_play) void page_play() { flight().play(); }

@@ -116,10 +116,9 @@ export class Bench {
     }
   }
 
-  // failures: the failure keys on from the start, [1, 6] or "1,6".
-  start(layout, scenario = "", failures = []) {
-    const list = Array.isArray(failures) ? failures.join(",") : failures;
-    this.withStrings([layout, scenario, list], (l, s, f) => this.exports.page_start(l, s, f));
+  // failures: the failure keys on from the start, "1,6".
+  start(layout, scenario = "", failures = "") {
+    this.withStrings([layout, scenario, failures], (l, s, f) => this.exports.page_start(l, s, f));
     const v = this.view();
     const first = this.exports.page_gauges();
     this.gauges = [];

@@ -90,7 +90,6 @@ class Page {
     if (updates > 0 || this.dirty) {
       this.painter.draw(this.ambient());
       this.dirty = false;
-      document.body.dataset.updates = String(Number(document.body.dataset.updates ?? 0) + updates);
     }
     $("play").textContent = this.bench.exports.page_playing() ? "Stop" : "Play";
     $("pause").textContent = this.bench.exports.page_paused() ? "Run" : "Pause";
@@ -109,7 +108,7 @@ class Page {
     const [x, y] = this.pointAt(event);
     const code = this.bench.exports.page_cursor(x, y);
     this.painter.canvas.style.cursor = cursors[code] ?? "";
-    const g = [...this.bench.gauges].reverse().find((g) => x >= g.x && x < g.x + g.width && y >= g.y && y < g.y + g.height);
+    const g = this.bench.gauges[this.bench.exports.page_gauge_at(x, y)];
     $("where").textContent = g ? `${g.module} (${x - g.x}, ${y - g.y})` : `panel (${x}, ${y})`;
   }
 

@@ -127,13 +127,19 @@ function renderNative(name, args) {
   return file;
 }
 
-// Clicks a gauge's background point on the canvas, as a pilot would.
-async function clickGauge(page, { module, x, y }) {
-  const at = await page.evaluate(({ module, x, y }) => {
-    const g = window.page.bench.gauges.find((g) => g.module === module);
+// Where a gauge's background point is on the screen (a panel point for no
+// module), with the canvas at actual size.
+async function screenPoint(page, { module, x, y }) {
+  return page.evaluate(({ module, x, y }) => {
+    const g = module ? window.page.bench.gauges.find((g) => g.module === module) : { x: 0, y: 0 };
     const r = document.getElementById("panel").getBoundingClientRect();
     return { x: r.left + g.x + x + 0.5, y: r.top + g.y + y + 0.5 };
   }, { module, x, y });
+}
+
+// Clicks a gauge's background point on the canvas, as a pilot would.
+async function clickGauge(page, point) {
+  const at = await screenPoint(page, point);
   await page.mouse.click(at.x, at.y);
 }
 
@@ -148,11 +154,7 @@ test("the page loads the whole panel without an error", async () => {
   assert.deepEqual(state.canvas, state.size);
   // The pointer takes a mouse rectangle's cursor over one, and none elsewhere.
   const cursorAt = async (point) => {
-    const at = await page.evaluate(({ module, x, y }) => {
-      const g = module ? window.page.bench.gauges.find((g) => g.module === module) : { x: 0, y: 0 };
-      const r = document.getElementById("panel").getBoundingClientRect();
-      return { x: r.left + g.x + x + 0.5, y: r.top + g.y + y + 0.5 };
-    }, point);
+    const at = await screenPoint(page, point);
     await page.mouse.move(at.x, at.y);
     return page.evaluate(() => document.getElementById("panel").style.cursor);
   };
