@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file_error.h"
 #include "panel.h"
 #include "support.h"
 
@@ -28,6 +29,21 @@ public:
 private:
     std::string path_;
 };
+
+// `read` (a layout or scenario reader) refuses the file at `path` with one
+// line that starts "<path>:" and holds `fragment`.
+template <class Read>
+void expect_file_error(Read&& read, const std::string& path, const std::string& fragment) {
+    try {
+        read(path);
+        ADD_FAILURE() << "read " << path;
+    } catch (const bench::FileError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind(path + ":", 0), 0u) << message;
+        EXPECT_NE(message.find(fragment), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
 
 // The shipped panel, or another layout, loaded from the built modules into
 // a host that answers like the aircraft. At the end of the test it

@@ -84,15 +84,7 @@ constexpr const char* panel_head = "[panel]\nname = \"t\"\nsize = [800, 600]\npa
 TEST_P(LayoutErrors, AreOneLineNamingTheFileTheLineAndWhatWasExpected) {
     const LayoutCase& c = GetParam();
     TempFile file("layout.toml", c.text);
-    try {
-        read_layout(file.path());
-        FAIL() << "read";
-    } catch (const FileError& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(message.rfind(file.path() + ":", 0), 0u) << message;
-        EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    }
+    expect_file_error([](const std::string& path) { read_layout(path); }, file.path(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,15 +26,7 @@ struct ScenarioErrors : ::testing::TestWithParam<ScenarioCase> {};
 TEST_P(ScenarioErrors, AreOneLineNamingTheFileTheLineAndWhatWasExpected) {
     const ScenarioCase& c = GetParam();
     TempFile file("scenario.toml", std::string("[scenario]\nname = \"t\"\n") + c.keyframes);
-    try {
-        read_scenario(file.path());
-        FAIL() << "read";
-    } catch (const FileError& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(message.rfind(file.path() + ":", 0), 0u) << message;
-        EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    }
+    expect_file_error([](const std::string& path) { read_scenario(path); }, file.path(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
