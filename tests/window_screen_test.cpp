@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <thread>
 
 #include "aircraft.h"
@@ -23,11 +22,6 @@ namespace {
 
 using namespace test;
 using namespace std::chrono_literals;
-
-// Where the window put a gauge on the screen.
-struct OnScreen {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 // The arguments that give the bench these modules: built ones by name,
 // others by path.
@@ -44,18 +38,8 @@ const std::vector<std::string> whole_panel = {"--panel", source_file("panel/trij
 class ScreenRun {
 public:
     explicit ScreenRun(const std::vector<std::string>& given)
-        : server_(1600, 1700), screen_(server_.display()), bench_(arguments(given), environment()) {
-        const std::regex gauge_line(R"(window: (\S+) at (\d+),(\d+), (\d+) x (\d+))");
-        const std::regex panel_line(R"(window: panel .* panel corner at (-?\d+),(-?\d+))");
-        for (;;) {
-            std::optional<std::string> line = bench_.wait_for("window: ");
-            if (!line) throw std::runtime_error("the window did not start: " + bench_.errors());
-            std::smatch m;
-            if (std::regex_match(*line, m, gauge_line))
-                gauges_[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
-            if (std::regex_match(*line, m, panel_line)) corner_ = {std::stoi(m[1]), std::stoi(m[2])};
-            if (*line == "window: ready") break;
-        }
+        : server_(1600, 1700), screen_(server_.display()), bench_(arguments(given), environment()),
+          layout_(read_window_layout(bench_)) {
         std::optional<XScreen::Place> place = screen_.find_window("bench window");
         if (!place) throw std::runtime_error("no window on the screen");
         window_ = *place;
@@ -67,11 +51,11 @@ public:
 
     // A gauge's background point on the screen.
     std::pair<int, int> point(const std::string& module, int x, int y) const {
-        const OnScreen& g = gauges_.at(module);
-        return {window_.x + corner_.first + g.x + x, window_.y + corner_.second + g.y + y};
+        const WindowLayout::Gauge& g = layout_.gauges.at(module);
+        return {window_.x + layout_.corner_x + g.x + x, window_.y + layout_.corner_y + g.y + y};
     }
     art::Image shot(const std::string& module) {
-        const OnScreen& g = gauges_.at(module);
+        const WindowLayout::Gauge& g = layout_.gauges.at(module);
         const auto [x, y] = point(module, 0, 0);
         return screen_.screenshot(x, y, g.width, g.height);
     }
@@ -122,8 +106,7 @@ private:
     XServer server_;
     XScreen screen_;
     BenchProcess bench_;
-    std::map<std::string, OnScreen> gauges_;
-    std::pair<int, int> corner_;
+    WindowLayout layout_;
     XScreen::Place window_;
 };
 

@@ -5,8 +5,6 @@
 //   cmake --build build/native --target window_screenshot
 //   build/native/tests/window_screenshot docs/window.png
 #include <cstdio>
-#include <map>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -35,29 +33,20 @@ int take(const std::string& path) {
                               ZANTH_SOURCE_DIR "/panel/trijet.toml", "--modules", ZANTH_MODULE_DIR},
                              {"DISPLAY=" + server.display(), "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
 
-    const std::regex gauge_line(R"(window: (\S+) at (\d+),(\d+), \d+ x \d+)");
-    const std::regex panel_line(R"(window: panel .* panel corner at (-?[\d.]+),(-?[\d.]+))");
-    std::map<std::string, Point> gauges;
-    double corner_x = 0, corner_y = 0;
-    for (;;) {
-        std::optional<std::string> line = bench.wait_for("window: ");
-        if (!line) throw std::runtime_error("the window did not start: " + bench.errors());
-        std::smatch m;
-        if (std::regex_match(*line, m, gauge_line)) gauges[m[1]] = {std::stoi(m[2]), std::stoi(m[3])};
-        if (std::regex_match(*line, m, panel_line)) corner_x = std::stod(m[1]), corner_y = std::stod(m[2]);
-        if (*line == "window: ready") break;
-    }
+    const test::WindowLayout layout = test::read_window_layout(bench);
     const std::optional<test::XScreen::Place> window = screen.find_window("bench window");
     if (!window) throw std::runtime_error("no window on the screen");
     const auto on_screen = [&](const std::string& module, Point p) {
-        const Point g = gauges.at(module);
-        return Point{window->x + static_cast<int>(corner_x + (g.x + p.x) * zoom),
-                     window->y + static_cast<int>(corner_y + (g.y + p.y) * zoom)};
+        const test::WindowLayout::Gauge& g = layout.gauges.at(module);
+        return Point{window->x + layout.corner_x + static_cast<int>((g.x + p.x) * zoom),
+                     window->y + layout.corner_y + static_cast<int>((g.y + p.y) * zoom)};
     };
 
     const Point k = on_screen("zanth_overhead", knob);
     screen.click(k.x, k.y);
-    if (!bench.wait_for("window: click zanth_overhead")) throw std::runtime_error("the knob's click was not taken");
+    const std::optional<std::string> clicked = bench.wait_for("window: click ");
+    if (!clicked || clicked->find("zanth_overhead") == std::string::npos || clicked->find(": rectangle ") == std::string::npos)
+        throw std::runtime_error("the click missed the knob: " + clicked.value_or("no click taken"));
     screen.key("r");
     const Point lever = on_screen("zanth_gear", gear_lever);
     screen.move(lever.x, lever.y);

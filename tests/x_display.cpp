@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -332,6 +333,21 @@ std::optional<int> BenchProcess::wait_exit(std::chrono::milliseconds patience) {
 }
 
 // ---- Images -----------------------------------------------------------------------------
+
+WindowLayout read_window_layout(BenchProcess& bench) {
+    const std::regex gauge_line(R"(window: (\S+) at (\d+),(\d+), (\d+) x (\d+))");
+    const std::regex panel_line(R"(window: panel .* panel corner at (-?\d+),(-?\d+))");
+    WindowLayout layout;
+    for (;;) {
+        std::optional<std::string> line = bench.wait_for("window: ");
+        if (!line) throw std::runtime_error("the window did not start: " + bench.errors());
+        std::smatch m;
+        if (std::regex_match(*line, m, gauge_line))
+            layout.gauges[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+        if (std::regex_match(*line, m, panel_line)) layout.corner_x = std::stoi(m[1]), layout.corner_y = std::stoi(m[2]);
+        if (*line == "window: ready") return layout;
+    }
+}
 
 art::Image crop(const art::Image& image, int x, int y, int width, int height) {
     art::Image part(width, height);

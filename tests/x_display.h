@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,18 @@ private:
     std::size_t next_line_ = 0;
     std::optional<int> status_;
 };
+
+// What the bench's window prints as it opens, read up to "window: ready":
+// where it put each gauge in the panel, and the panel's corner in the
+// window. Throws std::runtime_error when the window does not start.
+struct WindowLayout {
+    struct Gauge {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::map<std::string, Gauge> gauges;
+    int corner_x = 0, corner_y = 0;
+};
+WindowLayout read_window_layout(BenchProcess& bench);
 
 // The part of `image` at (x, y), `width` x `height`.
 art::Image crop(const art::Image& image, int x, int y, int width, int height);
