@@ -118,7 +118,15 @@ export class Bench {
 
   // failures: the failure keys on from the start, "1,6".
   start(layout, scenario = "", failures = "") {
-    this.withStrings([layout, scenario, failures], (l, s, f) => this.exports.page_start(l, s, f));
+    const before = new Set(this.loader.loaded.keys());
+    try {
+      this.withStrings([layout, scenario, failures], (l, s, f) => this.exports.page_start(l, s, f));
+    } catch (error) {
+      // No destructor runs after a throw in the host: the modules this start
+      // loaded are released here, their memory and table slots free again.
+      this.loader.releaseAllBut(before);
+      throw error;
+    }
     const v = this.view();
     const first = this.exports.page_gauges();
     this.gauges = [];

@@ -134,6 +134,15 @@ export class Loader {
     if (block !== 0) this.host.free(block);
   }
 
+  // Releases every module loaded but those in `kept` (a set of handles).
+  releaseAllBut(kept) {
+    for (const [handle, module] of this.loaded) {
+      if (kept.has(handle)) continue;
+      this.loaded.delete(handle);
+      this.release(module.block, module.tableBase, module.tableSize);
+    }
+  }
+
   // The functions the host imports as "loader".
   imports() {
     return {

@@ -131,6 +131,26 @@ test("failure keys are read as the command line reads them, and a failed start l
   assert.equal(stack.value, at);
 });
 
+test("a start that fails after loading modules releases them", async () => {
+  const layout = new TextEncoder().encode(
+    `[panel]\nname = "t"\nsize = [400, 400]\npaint = "#202020"\n\n` +
+      `[[gauge]]\nmodule = "zanth_sticker"\nat = [0, 0]\nload = 1\n\n` +
+      `[[gauge]]\nmodule = "zanth_junk"\nat = [0, 200]\nload = 2\n`);
+  const junk = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
+  const bench = await openBench(new Map([["panel/half.toml", layout], ["modules/zanth_junk.wasm", junk]]));
+  const table = bench.exports.__indirect_function_table;
+  const hostSlots = table.length;
+  assert.throws(() => bench.start("panel/half.toml"), /zanth_junk/);
+  assert.equal(bench.loader.loaded.size, 0, "no module is left loaded");
+  for (let i = hostSlots; i < table.length; ++i) assert.equal(table.get(i), null, `table slot ${i}`);
+  // The whole panel then takes no more table than on a bench that never failed.
+  const fresh = await openBench();
+  fresh.start("panel/trijet.toml");
+  bench.start("panel/trijet.toml");
+  assert.equal(table.length, fresh.exports.__indirect_function_table.length);
+  assert.equal(bench.loader.loaded.size, fresh.loader.loaded.size);
+});
+
 test("a module importing what no loader offers is refused, and leaves nothing behind", async () => {
   // A side module (dylink.0: 16 bytes of data, 2 table slots) importing env.puts.
   const bytes = new Uint8Array([
