@@ -360,27 +360,28 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
     if (module->import_table->entries[0].import_id != import_id_services)
         fail("ImportTable entry 1 has import id 0x" + hex_id(module->import_table->entries[0].import_id) +
              ", not the service table's 0xf");
-    const auto own = [&](const void* address, const std::string& what) {
-        if (!library.holds(address)) fail(what + " points outside the module");
+    using Held = Library::Held;
+    const auto own = [&](const void* address, Held kind, const std::string& what) {
+        if (!library.holds(address, kind)) fail(what + " points outside the module");
     };
     if (linkage.module_init == nullptr) fail("Linkage has no module init routine");
     if (linkage.module_deinit == nullptr) fail("Linkage has no module deinit routine");
-    own(reinterpret_cast<const void*>(linkage.module_init), "Linkage's module init routine");
-    own(reinterpret_cast<const void*>(linkage.module_deinit), "Linkage's module deinit routine");
+    own(reinterpret_cast<const void*>(linkage.module_init), Held::code, "Linkage's module init routine");
+    own(reinterpret_cast<const void*>(linkage.module_deinit), Held::code, "Linkage's module deinit routine");
     GaugeHeader* gauge = linkage.gauges[0];
     if (gauge == nullptr) fail("Linkage lists no gauge header");
     if (linkage.gauges[1] != nullptr) fail("Linkage lists more than one gauge header");
-    own(gauge, "Linkage's gauge header");
+    own(gauge, Held::data, "Linkage's gauge header");
     if (gauge->version != gauge_version)
         fail("the gauge header has version " + std::to_string(gauge->version) + ", not 610");
     if (gauge->name == nullptr) fail("the gauge header has no name");
-    own(gauge->name, "the gauge header's name");
+    own(gauge->name, Held::data, "the gauge header's name");
     if (strnlen(gauge->name, longest_gauge_name + 1) > longest_gauge_name)
         fail("the gauge header's name does not end within " + std::to_string(longest_gauge_name) + " characters");
     if (gauge->root == nullptr) fail("the gauge header has no root pointer variable");
-    own(gauge->root, "the gauge header's root pointer variable");
+    own(gauge->root, Held::data, "the gauge header's root pointer variable");
     if (*gauge->root == nullptr) fail("the root pointer variable holds no element");
-    own(*gauge->root, "the root pointer variable's element");
+    own(*gauge->root, Held::data, "the root pointer variable's element");
     const std::pair<const char*, const void*> routines[] = {
         {"query", reinterpret_cast<const void*>(gauge->query)},
         {"install", reinterpret_cast<const void*>(gauge->install)},
@@ -392,7 +393,7 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
     };
     for (const auto& [routine, address] : routines) {
         if (address == nullptr) fail(std::string("the gauge header has no ") + routine + " routine");
-        own(address, std::string("the gauge header's ") + routine + " routine");
+        own(address, Held::code, std::string("the gauge header's ") + routine + " routine");
     }
     module->gauge = gauge;
     module->import_table->entries[0].table = service_table_.data();

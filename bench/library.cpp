@@ -68,7 +68,7 @@ void* Library::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-bool Library::holds(const void* address) const {
+bool Library::holds(const void* address, Held) const {
     HMODULE owner = nullptr;
     return address != nullptr &&
            GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -116,7 +116,7 @@ __attribute__((import_module("loader"), import_name("open"))) std::uint32_t load
 __attribute__((import_module("loader"), import_name("error"))) std::size_t loader_error(char* text, std::size_t size);
 __attribute__((import_module("loader"), import_name("close"))) void loader_close(std::uint32_t handle);
 __attribute__((import_module("loader"), import_name("symbol"))) std::uintptr_t loader_symbol(std::uint32_t handle, const char* name, std::size_t length);
-__attribute__((import_module("loader"), import_name("holds"))) std::uint32_t loader_holds(std::uint32_t handle, std::uintptr_t address);
+__attribute__((import_module("loader"), import_name("holds"))) std::uint32_t loader_holds(std::uint32_t handle, std::uintptr_t address, std::uint32_t code);
 }
 
 namespace {
@@ -141,8 +141,9 @@ void* Library::symbol(const char* name) const {
     return reinterpret_cast<void*>(loader_symbol(number_of(handle_), name, std::strlen(name)));
 }
 
-bool Library::holds(const void* address) const {
-    return address != nullptr && loader_holds(number_of(handle_), reinterpret_cast<std::uintptr_t>(address)) != 0;
+bool Library::holds(const void* address, Held kind) const {
+    return address != nullptr &&
+           loader_holds(number_of(handle_), reinterpret_cast<std::uintptr_t>(address), kind == Held::code ? 1 : 0) != 0;
 }
 
 std::optional<std::vector<std::uint8_t>> Library::bitmap_resource(std::uint32_t) const { return std::nullopt; }
@@ -164,7 +165,7 @@ Library::~Library() {
 
 void* Library::symbol(const char* name) const { return dlsym(handle_, name); }
 
-bool Library::holds(const void* address) const {
+bool Library::holds(const void* address, Held) const {
     link_map* own = nullptr;
     link_map* owner = nullptr;
     Dl_info info;

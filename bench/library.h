@@ -22,9 +22,12 @@ public:
     Library& operator=(const Library&) = delete;
 
     void* symbol(const char* name) const;
-    // Whether the address lies in the library's own image: its code or
-    // its static data.
-    bool holds(const void* address) const;
+    // Whether the address lies in the library's own image: a routine's in
+    // its code, a record's in its static data. Natively one image holds
+    // both; in the page a routine's address is a function table index and
+    // a record's a memory address, which only the kind tells apart.
+    enum class Held { code, data };
+    bool holds(const void* address, Held kind) const;
     // The bitmap resource with this id, as stored (a DIB without file
     // header), or nothing when the library carries no such resource.
     std::optional<std::vector<std::uint8_t>> bitmap_resource(std::uint32_t id) const;

@@ -172,13 +172,14 @@ export class Loader {
         const exported = module?.instance.exports[this.text(name, length)];
         return exported instanceof WebAssembly.Global ? module.memoryBase + exported.value : 0;
       },
-      holds: (handle, word) => {
+      // A routine's address is an index into the function table, a
+      // record's an address in memory: each is looked for where it lives.
+      holds: (handle, word, code) => {
         const m = this.loaded.get(handle);
         const address = word >>> 0;
         if (!m) return 0;
-        const inData = address >= m.memoryBase && address < m.memoryBase + m.memorySize;
-        const inTable = address >= m.tableBase && address < m.tableBase + m.tableSize;
-        return inData || inTable ? 1 : 0;
+        if (code) return address >= m.tableBase && address < m.tableBase + m.tableSize ? 1 : 0;
+        return address >= m.memoryBase && address < m.memoryBase + m.memorySize ? 1 : 0;
       },
     };
   }

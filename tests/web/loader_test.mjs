@@ -131,6 +131,21 @@ test("failure keys are read as the command line reads them, and a failed start l
   assert.equal(stack.value, at);
 });
 
+test("a routine's address is looked for in the module's table, a record's in its memory", async () => {
+  const bench = await openBench();
+  bench.start("panel/trijet.toml");
+  const { holds } = bench.loader.imports();
+  const code = 1, data = 0;
+  for (const [handle, m] of bench.loader.loaded) {
+    assert.ok(m.tableSize > 0 && m.memorySize > 0);
+    const table = [m.tableBase, m.tableBase + m.tableSize - 1], memory = [m.memoryBase, m.memoryBase + m.memorySize - 1];
+    for (const at of table) assert.deepEqual([holds(handle, at, code), holds(handle, at, data)], [1, 0], `table slot ${at}`);
+    for (const at of memory) assert.deepEqual([holds(handle, at, data), holds(handle, at, code)], [1, 0], `address ${at}`);
+    assert.equal(holds(handle, m.tableBase + m.tableSize, code), 0);
+    assert.equal(holds(handle, m.memoryBase + m.memorySize, data), 0);
+  }
+});
+
 test("a start that fails after loading modules releases them", async () => {
   const layout = new TextEncoder().encode(
     `[panel]\nname = "t"\nsize = [400, 400]\npaint = "#202020"\n\n` +
