@@ -25,8 +25,10 @@ std::string module_suffix() {
 namespace {
 
 std::string box_of(const PlacedGauge& g) {
-    return "(" + std::to_string(g.x) + ", " + std::to_string(g.y) + ") to (" + std::to_string(g.x + g.width) + ", " +
-           std::to_string(g.y + g.height) + ")";
+    std::string box = "(";
+    box += std::to_string(g.x) + ", " + std::to_string(g.y) + ") to (";
+    box += std::to_string(g.x + g.width) + ", " + std::to_string(g.y + g.height) + ")";
+    return box;
 }
 
 }  // namespace
