@@ -174,7 +174,6 @@ TEST(WindowOnScreen, OnTheWholePanelAClickOnThePanelLightKnobShowsTheLitArtwork)
     EXPECT_EQ(*clicked, "window: click zanth_overhead " + std::to_string(knob_x) + "," + std::to_string(knob_y) +
                             ": rectangle 5, its function");
     EXPECT_TRUE(run.shows(lit));
-    art::write_png(run.whole(), "window-lit.png");
 }
 
 TEST(WindowOnScreen, AKeyChangesTheAirspeedAndItsNeedleFollows) {
