@@ -212,8 +212,11 @@ TEST_P(ShippedModule, SizeLessResourcesWithinItsBudget) {
     std::size_t own = 0;
     for (const ObjectFile& o : objects_of(name())) own += o.code_and_tables;
     const std::size_t size = module.file_size - module.raw_size_of(".rsrc");
+    // The sticker has a budget of its own besides; the line gives the one in force.
+    const std::size_t budget = name() == "zanth_sticker" ? std::min(sticker_budget, own + above_own_budget)
+                                                         : own + above_own_budget;
     std::printf("%s: %zu bytes less resources; own code and tables %zu; budget %zu\n", name().c_str(), size, own,
-                own + above_own_budget);
+                budget);
     EXPECT_LE(size, own + above_own_budget) << name() << ": more than 4 KiB above its own code and tables";
     if (name() == "zanth_sticker") {
         EXPECT_LE(size, sticker_budget);

@@ -2,7 +2,9 @@
 // Chromium, headless and held to one core, and prints its figures:
 //   node tests/web/benchmark.mjs [SECONDS]      (after tools/build)
 import { fileURLToPath } from "node:url";
-import { resolve } from "node:path";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
 import { serve } from "./serve.mjs";
 import { browserArgs, browserPath } from "./browser.mjs";
@@ -10,14 +12,12 @@ import { browserArgs, browserPath } from "./browser.mjs";
 const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const seconds = Number(process.argv[2] ?? 3);
 const { server, address } = await serve(resolve(root, "build/web"));
-// taskset holds the browser and every process it starts to the first core.
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/taskset",
-  args: ["-c", "0", browserPath(), ...browserArgs()],
-}).catch((error) => {
-  console.warn(`taskset did not start the browser (${error.message.split("\n")[0]}); the figures are for every core`);
-  return chromium.launch({ executablePath: browserPath(), args: browserArgs() });
-});
+// The browser and every process it starts held to the first core: it is
+// started through a script that runs it under taskset.
+const scratch = mkdtempSync(join(tmpdir(), "page-benchmark-"));
+const pinned = join(scratch, "browser");
+writeFileSync(pinned, `#!/bin/sh\nexec /usr/bin/taskset -c 0 '${browserPath()}' "$@"\n`, { mode: 0o755 });
+const browser = await chromium.launch({ executablePath: pinned, args: browserArgs() });
 try {
   const page = await browser.newPage({ viewport: { width: 1600, height: 1700 } });
   await page.goto(`${address}benchmark.html?seconds=${seconds}`);
@@ -32,4 +32,5 @@ try {
 } finally {
   await browser.close();
   server.close();
+  rmSync(scratch, { recursive: true, force: true });
 }
