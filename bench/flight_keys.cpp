@@ -94,11 +94,28 @@ const KeyRow* key_row(std::string_view name, bool shift) {
     return shift && shifted != nullptr ? shifted : plain;
 }
 
-std::vector<std::pair<std::string, std::string>> key_help() {
+bool window_only(KeyAction action) {
+    switch (action) {
+    case A::rectangles:
+    case A::help:
+    case A::zoom_in:
+    case A::zoom_out:
+    case A::zoom_fit:
+    case A::zoom_whole:
+    case A::quit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> key_help(KeysOf front_end) {
+    const bool window = front_end == KeysOf::window;
     std::vector<std::pair<std::string, std::string>> lines;
     for (const KeyRow& row : rows)
-        if (row.keys != nullptr) lines.emplace_back(row.keys, row.what);
-    lines.emplace_back("Mouse", "click: the gauge's rectangle; wheel: zoom; right drag: move the picture");
+        if (row.keys != nullptr && (window || !window_only(row.action))) lines.emplace_back(row.keys, row.what);
+    lines.emplace_back("Mouse", window ? "click: the gauge's rectangle; wheel: zoom; right drag: move the picture"
+                                       : "click: the gauge's rectangle");
     return lines;
 }
 

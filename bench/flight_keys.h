@@ -61,8 +61,14 @@ struct KeyRow {
 // nullptr for a key that does nothing (or a name outside the vocabulary).
 const KeyRow* key_row(std::string_view name, bool shift);
 const std::vector<KeyRow>& key_rows();
-// The help overlay's lines: keys, what they do.
-std::vector<std::pair<std::string, std::string>> key_help();
+// The keys that only a window has: its view (outlines, zoom), its help
+// overlay and quitting.
+bool window_only(KeyAction action);
+// The help's lines: keys, what they do, and the mouse. A front end without
+// a view, an overlay or a way to quit (the page) leaves the window's own
+// rows out.
+enum class KeysOf { window, page };
+std::vector<std::pair<std::string, std::string>> key_help(KeysOf front_end = KeysOf::window);
 
 // Applies a row that acts on the flight (the aircraft, the run, failures,
 // the scenario) and says what it did, for the status line. Other rows are

@@ -242,7 +242,7 @@ PAGE_EXPORT(page_key) const char* page_key(const char* name, int shift) {
 PAGE_EXPORT(page_key_help) const char* page_key_help() {
     Page& p = page();
     p.said.clear();
-    for (const auto& [keys, what] : key_help()) p.said += keys + "\t" + what + "\n";
+    for (const auto& [keys, what] : key_help(KeysOf::page)) p.said += keys + "\t" + what + "\n";
     return p.said.c_str();
 }
 

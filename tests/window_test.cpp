@@ -166,10 +166,16 @@ TEST(WindowKeys, ShiftPicksTheRowThatWantsItAndOtherwiseChangesNothing) {
         EXPECT_EQ(row->amount, c.amount) << c.key;
     }
     EXPECT_EQ(bench::key_row(SDLK_k, KMOD_NONE), nullptr);
-    // Every key is in the help.
-    const auto help = bench::key_help();
-    for (const char* keys : {"G", "F1 ... F12", "Space", "P", "R", "H"})
-        EXPECT_TRUE(std::any_of(help.begin(), help.end(), [&](const auto& line) { return line.first == keys; })) << keys;
+    // Every key is in the window's help; the page's leaves out the keys
+    // only a window has, and no more.
+    const auto has = [](const auto& help, const char* keys) {
+        return std::any_of(help.begin(), help.end(), [&](const auto& line) { return line.first == keys; });
+    };
+    const auto window = bench::key_help(), page = bench::key_help(bench::KeysOf::page);
+    for (const char* keys : {"G", "F1 ... F12", "Space", "P", "N", "R", "H", "Q", "1 ... 4"})
+        EXPECT_TRUE(has(window, keys)) << keys;
+    for (const char* keys : {"G", "F1 ... F12", "Space", "P", "N"}) EXPECT_TRUE(has(page, keys)) << keys;
+    for (const char* keys : {"R", "H", "Q", "1 ... 4"}) EXPECT_FALSE(has(page, keys)) << keys;
 }
 
 TEST(FlightKeys, NamesFindTheirRowsShiftPicksTheRowThatWantsItAndOtherNamesFindNone) {

@@ -87,6 +87,18 @@ test("the whole panel starts and runs through the loader", async () => {
   assert.equal(bench.named("Light"), 0, "the restarted panel starts dark");
 });
 
+test("the page's key help lists the keys the page takes, and none only a window has", async () => {
+  const bench = await openBench();
+  bench.start("panel/trijet.toml");
+  const keys = bench.cString(bench.exports.page_key_help()).split("\n").filter(Boolean).map((line) => line.split("\t")[0]);
+  for (const k of ["T, Shift+T", "G", "N", "F1 ... F12", "Space", "P", "Mouse"]) assert.ok(keys.includes(k), k);
+  for (const k of ["R", "H", "Q", "+, -", "0", "1 ... 4"]) {
+    assert.ok(!keys.includes(k), k);
+    // ... and such a key does nothing on the page.
+    assert.equal(bench.key(k === "+, -" ? "=" : k.split(" ")[0].toLowerCase(), false), "", k);
+  }
+});
+
 test("a layout or module that cannot be used gives the host's one-line error", async () => {
   const layout = (module) =>
     new TextEncoder().encode(`[panel]\nname = "t"\nsize = [400, 400]\npaint = "#202020"\n\n[[gauge]]\nmodule = "${module}"\nat = [0, 0]\nload = 1\n`);
