@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -46,7 +47,23 @@ std::string fixed(const char* format, double value) {
 // SIGTERM and SIGINT into a quit event.
 struct Sdl {
     Sdl() {
+        // Without a display SDL falls back to a driver that draws nowhere;
+        // a window nobody can see is taken only when asked for by name.
+        const auto set = [](const char* name) {
+            const char* value = SDL_getenv(name);
+            return value != nullptr && *value != '\0';
+        };
+        const bool asked = set("SDL_VIDEODRIVER");
+        if (!asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+            throw std::runtime_error("cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) sdl_failed("cannot open a window");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool nowhere = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (nowhere && !asked) {
+            SDL_Quit();
+            throw std::runtime_error("cannot open a window: no display (SDL_VIDEODRIVER=" + std::string(driver) +
+                                     " opens one that shows nowhere)");
+        }
     }
     ~Sdl() { SDL_Quit(); }
     Sdl(const Sdl&) = delete;

@@ -224,13 +224,17 @@ TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) 
     EXPECT_EQ(run.bench().errors(), "");
 }
 
+// Without a display: with the X driver asked for, and with no driver asked
+// for at all, where SDL would fall back to one that shows nowhere.
 TEST(WindowOnScreen, WithoutADisplayItSaysSoInOneLine) {
-    BenchProcess bench({ZANTH_BENCH_EXE, "window", module_path("zanth_sticker")},
-                       {"DISPLAY=", "SDL_VIDEODRIVER=x11"});
-    EXPECT_EQ(bench.wait_exit(), std::optional<int>(1));
-    const std::string errors = bench.errors();
-    EXPECT_EQ(errors.rfind("bench: cannot open a window: ", 0), 0u) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER="}) {
+        BenchProcess bench({ZANTH_BENCH_EXE, "window", module_path("zanth_sticker")},
+                           {"DISPLAY=", "WAYLAND_DISPLAY=", driver});
+        EXPECT_EQ(bench.wait_exit(), std::optional<int>(1)) << driver;
+        const std::string errors = bench.errors();
+        EXPECT_EQ(errors.rfind("bench: cannot open a window: ", 0), 0u) << driver << ": " << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << driver << ": " << errors;
+    }
 }
 
 // However it is closed, the window kills and unloads every module and ends
