@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "support.h"
@@ -96,6 +97,42 @@ TEST(BenchCommand, APictureThatCannotBeWrittenLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(png + ".tmp"));
 }
 
+// A picture is written under a temporary name of its own: files and
+// folders beside it, whatever their names, stay as they were, and a write
+// that fails names its cause and leaves nothing behind.
+TEST(BenchCommand, WritingAPictureTouchesNoOtherPath) {
+    namespace fs = std::filesystem;
+    const fs::path dir = temp("pictures");
+    fs::create_directory(dir);
+    std::ofstream(dir / "s.png.tmp") << "notes\n";
+    fs::create_directory(dir / "k.png.tmp");
+    fs::create_directory(dir / "d.png");
+    std::ofstream(dir / "d.png" / "inside") << "kept\n";
+    auto listing = [&] {
+        std::set<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::string sticker = quoted(module_path("zanth_sticker"));
+
+    for (const char* name : {"s.png", "k.png"}) {
+        SCOPED_TRACE(name);
+        const Outcome r = bench_command(sticker + " --png " + quoted((dir / name).string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurp(dir / name).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+    EXPECT_EQ(slurp(dir / "s.png.tmp"), "notes\n");
+    EXPECT_TRUE(fs::is_directory(dir / "k.png.tmp"));
+
+    const std::string folder = (dir / "d.png").string();
+    const Outcome r = bench_command(sticker + " --png " + quoted(folder));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bench: cannot write " + folder + ": Is a directory\n");
+    EXPECT_EQ(slurp(dir / "d.png" / "inside"), "kept\n");
+    EXPECT_EQ(listing(), (std::set<std::string>{"s.png", "s.png.tmp", "k.png", "k.png.tmp", "d.png"}));
+    fs::remove_all(dir);
+}
+
 TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
     const Outcome inspected = bench_command("inspect " + quoted(module_path("zanth_sticker")));
     EXPECT_EQ(inspected.status, 0) << inspected.err;
@@ -121,6 +158,7 @@ using namespace test;
 TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
     const std::string webp = temp("departure.webp");
     const std::string scenario = temp("short.toml");
+    std::ofstream(webp + ".tmp") << "notes\n";
     {
         std::ofstream(scenario) << "[scenario]\nname = \"short\"\nend = 0.5\n[[keyframe]]\ntime = 0\n"
                                    "click = [{ gauge = \"zanth_overhead\", at = [415, 34] }]\n";
@@ -135,7 +173,9 @@ TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
     EXPECT_TRUE(has_line(r.out, "event 0x101c3 value 0 from zanth_fuel (16 times)")) << r.out;
     EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
     EXPECT_EQ(slurp(webp).substr(8, 4), "WEBP");
+    EXPECT_EQ(slurp(webp + ".tmp"), "notes\n") << "a file beside the animation stays";
     std::filesystem::remove(webp);
+    std::filesystem::remove(webp + ".tmp");
     std::filesystem::remove(scenario);
 
     const Outcome bad = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --click zanth_radar:1,1");
