@@ -1,5 +1,7 @@
 #include "toml_file.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -32,6 +34,12 @@ std::string kind_of(const toml::node& node) {
 }
 
 Reader::Reader(std::string path) : path_(std::move(path)) {
+    // A folder reads as nothing and a device may read without end: only a
+    // regular file is read.
+    struct stat status;
+    if (::stat(loader_path(path_).c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw FileError(path_ + (S_ISDIR(status.st_mode) ? ": is a directory" : ": is not a regular file") +
+                        "; expected a TOML file");
     std::ifstream in(loader_path(path_), std::ios::binary);
     if (!in) throw FileError(path_ + ": cannot be read");
     std::ostringstream text;

@@ -75,6 +75,11 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
+        {"--panel /tmp", 1, "bench: /tmp: is a directory; expected a TOML file"},
+        {"--panel /dev/zero", 1, "bench: /dev/zero: is not a regular file; expected a TOML file"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario /dev/null", 1,
+         "bench: /dev/null: is not a regular file"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario /tmp", 1, "bench: /tmp: is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
