@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "escaped.h"
 #include "library.h"  // module_name_of
 
 namespace bench {
@@ -58,8 +59,6 @@ const char help_text[] =
     "and --bitmaps.\n";
 
 namespace {
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
 
@@ -166,9 +165,9 @@ private:
 
     void option(const std::string& arg, std::size_t& i) {
         const bool inspect = options_.command == Options::Command::inspect;
-        if (inspect && arg != "--bitmaps") refuse("inspect: " + arg + " does not apply; inspect takes --bitmaps DIR and one module");
+        if (inspect && arg != "--bitmaps") refuse("inspect: " + escaped(arg) + " does not apply; inspect takes --bitmaps DIR and one module");
         if (options_.command == Options::Command::window && window_refuses(arg))
-            refuse("window: " + arg + " does not apply; the window runs until it is closed and draws on the screen");
+            refuse("window: " + escaped(arg) + " does not apply; the window runs until it is closed and draws on the screen");
         if (arg == "--set") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, '=');
@@ -256,7 +255,7 @@ private:
             options_.sheet = value(arg, i);
             if (options_.sheet.empty()) refuse("--sheet: an empty file name");
         } else {
-            refuse("unknown option " + arg);
+            refuse("unknown option " + escaped(arg));
         }
     }
 
@@ -310,13 +309,13 @@ private:
             refuse("inspect takes one module, not " + std::to_string(options_.modules.size()));
         std::set<std::string> names;
         for (const std::string& path : options_.modules)
-            if (!names.insert(module_name_of(path)).second) refuse("module " + module_name_of(path) + " given twice");
+            if (!names.insert(module_name_of(path)).second) refuse("module " + escaped(module_name_of(path)) + " given twice");
         for (const Click& click : options_.clicks) known_module("--click", click.module, names);
         if (!options_.gauge.empty()) known_module("--gauge", options_.gauge, names);
         std::set<std::string> ordered;
         for (const std::string& name : options_.order) {
             known_module("--order", name, names);
-            if (!ordered.insert(name).second) refuse("--order: " + name + " listed twice");
+            if (!ordered.insert(name).second) refuse("--order: " + escaped(name) + " listed twice");
         }
 
         if (window) return;

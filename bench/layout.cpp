@@ -7,8 +7,6 @@
 
 namespace bench {
 
-using toml_file::quoted;
-
 std::vector<std::string> Layout::load_order() const {
     std::vector<const GaugePlace*> places;
     for (const GaugePlace& g : gauges) places.push_back(&g);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "animation.h"
+#include "escaped.h"
 #include "render.h"
 #include "whole_file.h"
 
@@ -20,7 +21,7 @@ void keep_problems(const std::vector<std::string>& found, std::vector<std::strin
 void write(const art::Image& image, const std::string& path, const Options& options) {
     const art::PngEncoding encoding = options.small_pictures ? art::PngEncoding::small : art::PngEncoding::fast;
     const std::vector<std::uint8_t> bytes = art::encode_png(image, encoding);
-    if (bytes.empty()) throw std::runtime_error("cannot write " + path + ": the picture could not be encoded as PNG");
+    if (bytes.empty()) throw std::runtime_error("cannot write " + escaped(path) + ": the picture could not be encoded as PNG");
     write_whole_file(path, bytes.data(), bytes.size());
 }
 
@@ -64,7 +65,7 @@ std::vector<std::string> draw_pictures(Session& session) {
             picture = render_panel(host, *session.panel(), look);
         } else {
             Module* m = options.gauge.empty() ? host.modules().front() : host.find(options.gauge);
-            if (m == nullptr) throw std::runtime_error("--gauge: no module " + options.gauge + " loaded");
+            if (m == nullptr) throw std::runtime_error("--gauge: no module " + escaped(options.gauge) + " loaded");
             picture = render(host, *m, look);
         }
         keep_problems(picture.problems, problems);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "aircraft.h"
+#include "escaped.h"
 
 namespace bench {
 
@@ -31,9 +32,9 @@ void Session::load() {
     panel_ = std::make_unique<Panel>(host_, read_layout(options_.panel), dir, module_suffix());
     for (const Click& click : options_.clicks)
         if (panel_->find(click.module) == nullptr)
-            throw std::runtime_error("--click: no module " + click.module + " on the panel " + options_.panel);
+            throw std::runtime_error("--click: no module " + escaped(click.module) + " on the panel " + escaped(options_.panel));
     if (!options_.gauge.empty() && panel_->find(options_.gauge) == nullptr)
-        throw std::runtime_error("--gauge: no module " + options_.gauge + " on the panel " + options_.panel);
+        throw std::runtime_error("--gauge: no module " + escaped(options_.gauge) + " on the panel " + escaped(options_.panel));
     if (!options_.scenario.empty()) {
         scenario_ = read_scenario(options_.scenario);
         player_ = std::make_unique<ScenarioPlayer>(*scenario_, host_, *panel_, [this](u32 v) { set_light(v); });
@@ -76,7 +77,7 @@ void Session::run(const FrameHook& after_frame) {
     frame(0.0, {}, after_frame);
     for (const Click& click : options_.clicks) {
         Module* module = host_.find(click.module);
-        if (module == nullptr) throw std::runtime_error("--click: no module " + click.module + " loaded");
+        if (module == nullptr) throw std::runtime_error("--click: no module " + escaped(click.module) + " loaded");
         clicks_.push_back({click, host_.click(*module, click.x, click.y)});
     }
     for (int i = 0; i < options_.frames; ++i) frame(static_cast<double>(++k) / update_rate, {}, after_frame);

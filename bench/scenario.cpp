@@ -10,8 +10,6 @@
 
 namespace bench {
 
-using toml_file::quoted;
-
 namespace {
 
 constexpr double longest_scenario = 3600.0;  // seconds
@@ -137,7 +135,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Panel& pane
             PlacedGauge* gauge = panel_.find(click.gauge);
             if (gauge == nullptr)
                 throw FileError(click.where + ": gauge " + quoted(click.gauge) + " is not on the panel " +
-                                panel_.layout().path);
+                                escaped(panel_.layout().path));
             if (click.x < 0 || click.y < 0 || click.x >= gauge->width || click.y >= gauge->height)
                 throw FileError(click.where + ": (" + std::to_string(click.x) + ", " + std::to_string(click.y) +
                                 ") lies outside " + click.gauge + "'s " + std::to_string(gauge->width) + " x " +

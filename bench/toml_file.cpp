@@ -11,13 +11,6 @@
 
 namespace bench::toml_file {
 
-std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
-    q.append(1, '"').append(text).append(1, '"');
-    return q;
-}
-
 std::string kind_of(const toml::node& node) {
     switch (node.type()) {
     case toml::node_type::table: return "a table";
@@ -38,17 +31,17 @@ Reader::Reader(std::string path) : path_(std::move(path)) {
     // regular file is read.
     struct stat status;
     if (::stat(loader_path(path_).c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        throw FileError(path_ + (S_ISDIR(status.st_mode) ? ": is a directory" : ": is not a regular file") +
+        throw FileError(escaped(path_) + (S_ISDIR(status.st_mode) ? ": is a directory" : ": is not a regular file") +
                         "; expected a TOML file");
     std::ifstream in(loader_path(path_), std::ios::binary);
-    if (!in) throw FileError(path_ + ": cannot be read");
+    if (!in) throw FileError(escaped(path_) + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     try {
         root_ = toml::parse(text.str(), path_);
     } catch (const toml::parse_error& error) {
         const toml::source_position at = error.source().begin;
-        throw FileError(path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+        throw FileError(escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                         ": not TOML: " + std::string(error.description()));
     }
 }
@@ -57,7 +50,7 @@ int Reader::line(const toml::node& node) const { return static_cast<int>(node.so
 
 std::string Reader::where(const toml::node& node) const {
     const toml::source_position at = node.source().begin;
-    return path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+    return escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 void Reader::fail(const toml::node& node, const std::string& message) const {
@@ -73,7 +66,7 @@ void Reader::only(const toml::table& table, std::initializer_list<std::string_vi
         std::string expected;
         for (std::string_view k : keys) expected += (expected.empty() ? "" : ", ") + std::string(k);
         const toml::source_position at = key.source().begin;
-        const std::string place = at.line != 0 ? path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
+        const std::string place = at.line != 0 ? escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
                                                : where(value);
         throw FileError(place + ": unknown key " + quoted(key.str()) + " in " + what + "; expected " + expected);
     }

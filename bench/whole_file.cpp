@@ -10,12 +10,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "escaped.h"
+
 namespace bench {
 
 namespace {
 
 [[noreturn]] void cannot_write(const std::string& path, int error) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    throw std::runtime_error("cannot write " + escaped(path) + ": " + std::strerror(error));
 }
 
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {

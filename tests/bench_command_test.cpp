@@ -74,6 +74,7 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
+        {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: /nowhere/zanth\\nx.so: cannot open"},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
         {"--panel /tmp", 1, "bench: /tmp: is a directory; expected a TOML file"},
         {"--panel /dev/zero", 1, "bench: /dev/zero: is not a regular file; expected a TOML file"},

@@ -120,6 +120,12 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         // unknown words
         {{"--frame", "2", a}, "unknown option --frame"},
         {{"--without", "Light", a}, "--without: the bench registers no outside variable \"Light\""},
+        // control characters in a name show as escapes, and the line stays one
+        {{"--without", "Foo\nBar", a}, "--without: the bench registers no outside variable \"Foo\\nBar\""},
+        {{"--click", "zanth\nx:1,2", a}, "--click: no module \"zanth\\nx\" among the modules given"},
+        {{"--gauge", std::string("zanth_a\0x", 9), "--png", "p.png", a},
+         "--gauge: no module \"zanth_a\\x00x\" among the modules given"},
+        {{"--fr\tames", "2", a}, "unknown option --fr\\tames"},
         {{"--frames"}, "--frames needs a value"},
         {{"run", a}, "unknown command \"run\""},
         {{"zanth_a"}, "unknown command \"zanth_a\""},

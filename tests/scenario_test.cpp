@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ":6:8: time 5 comes before the time of the keyframe above it, 10"},
         ScenarioCase{"a name that is no flight value", "[[keyframe]]\ntime = 0\nset = { airspeeed = 1 }\n",
                      ":5:21: unknown value \"airspeeed\"; expected a token such as 0x3D, or a flight value: airspeed, altitude"},
+        ScenarioCase{"a name with a line break", "[[keyframe]]\ntime = 0\nset = { \"air\\nspeed\" = 1 }\n",
+                     ":5:24: unknown value \"air\\nspeed\"; expected a token"},
         ScenarioCase{"token 0", "[[keyframe]]\ntime = 0\nset = { 0x0 = 1 }\n",
                      ":5:15: token \"0x0\" is not a number from 0x1 to 0xffffffff"},
         ScenarioCase{"a token that is no number", "[[keyframe]]\ntime = 0\nset = { 0x3G = 1 }\n", "token \"0x3G\" is not a number"},
