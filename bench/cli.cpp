@@ -222,6 +222,7 @@ private:
         } else if (arg == "--gauge") {
             once(arg);
             options_.gauge = value(arg, i);
+            if (options_.gauge.empty()) refuse("--gauge: an empty module name");
         } else if (arg == "--night") {
             options_.night = true;
         } else if (arg == "--scale") {

@@ -100,6 +100,7 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"--click", ":1,2", a}, "--click: \":1,2\" is not NAME:X,Y"},
         {{"--click", "zanth_c:1,2", a, b}, "--click: no module \"zanth_c\" among the modules given"},
         {{"--gauge", "zanth_c", "--png", "p.png", a}, "--gauge: no module \"zanth_c\" among the modules given"},
+        {{"--gauge", "", "--png", "p.png", a}, "--gauge: an empty module name"},
         {{"--order", "zanth_a,zanth_c", a}, "--order: no module \"zanth_c\" among the modules given"},
         {{"--order", "zanth_a,zanth_a", a}, "--order: zanth_a listed twice"},
         {{a, "other/zanth_a.so"}, "module zanth_a given twice"},
