@@ -173,6 +173,9 @@ private:
             const std::vector<std::string> parts = split(text, '=');
             if (parts.size() != 2) refuse("--set: " + quoted(text) + " is not TOKEN=VALUE");
             const u32 token = u32_of(arg, "token ", parts[0]);
+            // As in a scenario: token 0 is no simulator variable.
+            if (token == 0)
+                refuse("--set: token " + quoted(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
             std::optional<double> number = read_double(parts[1]);
             if (!number) refuse("--set: value " + quoted(parts[1]) + " is not a finite number");
             for (const SetValue& earlier : options_.sets)

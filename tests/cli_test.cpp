@@ -75,6 +75,8 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"--set", "-1=1", a}, "--set: token \"-1\" is not a number"},
         {{"--set", "0x100000000=1", a}, "--set: token \"0x100000000\" is not a number"},
         {{"--set", " 5=1", a}, "--set: token \" 5\" is not a number"},
+        {{"--set", "0=5", a}, "--set: token \"0\" is not a token from 0x1 to 0xffffffff; token 0 means none"},
+        {{"--set", "0x0=5", a}, "--set: token \"0x0\" is not a token from 0x1"},
         {{"--set", "0x3D=12abc", a}, "--set: value \"12abc\" is not a finite number"},
         {{"--set", "0x3D=", a}, "--set: value \"\" is not a finite number"},
         {{"--set", "0x3D=nan", a}, "--set: value \"nan\" is not a finite number"},
@@ -209,6 +211,7 @@ TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
         {{"--panel", "p.toml", "--night"}, "--night draws --png or --animation under the night ambient"},
         {{"--panel", "p.toml", "--panel", "q.toml"}, "--panel given twice"},
         {{"--panel", ""}, "--panel: an empty name"},
+        {{"--panel", "p.toml", "--set", "0x0=5"}, "--set: token \"0x0\" is not a token from 0x1 to 0xffffffff"},
     };
     for (const Case& c : cases) {
         std::string line;
