@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "escaped.h"
@@ -101,7 +102,7 @@ std::optional<double> read_double(const std::string& text) {
 
 u32 u32_of(const std::string& option, const std::string& what, const std::string& text) {
     std::optional<u32> value = read_u32(text);
-    if (!value) refuse(option + ": " + what + quoted(text) + " is not a number from 0 to 4294967295, in decimal or in hex after 0x");
+    if (!value) refuse(option + ": " + what + quote(text) + " is not a number from 0 to 4294967295, in decimal or in hex after 0x");
     return *value;
 }
 
@@ -120,7 +121,7 @@ public:
         std::size_t i = 0;
         if (!args_.empty() && is_command_word(args_[0])) {
             if (args_[0] != "inspect" && args_[0] != "window")
-                refuse("unknown command " + quoted(args_[0]) +
+                refuse("unknown command " + quote(args_[0]) +
                        "; the commands are inspect and window, modules are given by path");
             options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
             i = 1;
@@ -171,13 +172,13 @@ private:
         if (arg == "--set") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, '=');
-            if (parts.size() != 2) refuse("--set: " + quoted(text) + " is not TOKEN=VALUE");
+            if (parts.size() != 2) refuse("--set: " + quote(text) + " is not TOKEN=VALUE");
             const u32 token = u32_of(arg, "token ", parts[0]);
             // As in a scenario: token 0 is no simulator variable.
             if (token == 0)
-                refuse("--set: token " + quoted(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
+                refuse("--set: token " + quote(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
             std::optional<double> number = read_double(parts[1]);
-            if (!number) refuse("--set: value " + quoted(parts[1]) + " is not a finite number");
+            if (!number) refuse("--set: value " + quote(parts[1]) + " is not a finite number");
             for (const SetValue& earlier : options_.sets)
                 if (earlier.token == token) refuse("--set: token " + parts[0] + " set twice");
             options_.sets.push_back({token, *number});
@@ -185,16 +186,16 @@ private:
             once(arg);
             const std::string text = value(arg, i);
             std::optional<int> count = read_int(text);
-            if (!count) refuse("--frames: " + quoted(text) + " is not a whole number");
+            if (!count) refuse("--frames: " + quote(text) + " is not a whole number");
             if (*count < 0) refuse("--frames: " + text + " is negative");
             options_.frames = *count;
         } else if (arg == "--click") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, ':');
             const std::vector<std::string> point = parts.size() == 2 ? split(parts[1], ',') : std::vector<std::string>{};
-            if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quoted(text) + " is not NAME:X,Y");
+            if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quote(text) + " is not NAME:X,Y");
             std::optional<int> x = read_int(point[0]), y = read_int(point[1]);
-            if (!x || !y) refuse("--click: " + quoted(text) + ": the point is not two whole numbers X,Y");
+            if (!x || !y) refuse("--click: " + quote(text) + ": the point is not two whole numbers X,Y");
             options_.clicks.push_back({text, parts[0], *x, *y});
         } else if (arg == "--order") {
             once(arg);
@@ -206,7 +207,7 @@ private:
             else if (name == "FD.Mode.Select") outside.fd_mode_select = false;
             else if (name == "FD.Alt.Hold") outside.fd_alt_hold = false;
             else if (name == "FD.Pitch.Command") outside.fd_pitch_command = false;
-            else refuse("--without: the bench registers no outside variable " + quoted(name));
+            else refuse("--without: the bench registers no outside variable " + quote(name));
         } else if (arg == "--bitmaps") {
             once(arg);
             options_.host.bitmap_root = value(arg, i);
@@ -232,7 +233,7 @@ private:
             once(arg);
             const std::string text = value(arg, i);
             std::optional<double> scale = read_double(text);
-            if (!scale) refuse("--scale: " + quoted(text) + " is not a number");
+            if (!scale) refuse("--scale: " + quote(text) + " is not a number");
             if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
             options_.scale = *scale;
             if (options_.command == Options::Command::window) options_.zoom = *scale;
@@ -248,7 +249,7 @@ private:
             once(arg);
             const std::string text = value(arg, i);
             std::optional<int> fps = read_int(text);
-            if (!fps) refuse("--fps: " + quoted(text) + " is not a whole number");
+            if (!fps) refuse("--fps: " + quote(text) + " is not a whole number");
             if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
             options_.fps = *fps;
         } else if (arg == "--small") {
@@ -264,7 +265,7 @@ private:
     }
 
     void known_module(const std::string& option, const std::string& name, const std::set<std::string>& names) {
-        if (names.count(name) == 0) refuse(option + ": no module " + quoted(name) + " among the modules given");
+        if (names.count(name) == 0) refuse(option + ": no module " + quote(name) + " among the modules given");
     }
 
     // A panel run takes its modules, their order and their names from the
@@ -280,7 +281,7 @@ private:
         needs("--fps", !options_.animation.empty(), "paces --animation, and no --animation is given");
         if (!panel) return;
         if (!options_.modules.empty())
-            refuse("--panel lists the modules; " + quoted(options_.modules.front()) + " is one module too many");
+            refuse("--panel lists the modules; " + quote(options_.modules.front()) + " is one module too many");
         if (given_.count("--order") != 0) refuse("--order: the layout gives the load order");
         if (!options_.scenario.empty()) {
             if (!options_.clicks.empty()) refuse("--click: the scenario makes the clicks");
@@ -340,6 +341,49 @@ private:
 
 Options parse_command_line(const std::vector<std::string>& args, bool draws_pictures) {
     return Parser(args).parse(draws_pictures);
+}
+
+namespace {
+
+// Two names of one file: the same file where both exist (a link, or
+// another spelling), else the same path once made absolute and normal.
+bool same_file(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(loader_path(a), loader_path(b), error)) return true;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(loader_path(a), error), error);
+    if (error) return a == b;
+    const fs::path pb = fs::weakly_canonical(fs::absolute(loader_path(b), error), error);
+    return error ? a == b : pa == pb;
+}
+
+}  // namespace
+
+void check_paths(const Options& options) {
+    // Each path with what it is to the run, for the message.
+    struct Named {
+        const char* option;
+        const std::string& path;
+        const char* role;
+    };
+    const Named outputs[] = {{"--png", options.png, "--png writes"},
+                             {"--sheet", options.sheet, "--sheet writes"},
+                             {"--animation", options.animation, "--animation writes"}};
+    std::vector<Named> inputs = {{"--panel", options.panel, "--panel reads"},
+                                 {"--scenario", options.scenario, "--scenario reads"}};
+    for (const std::string& module : options.modules) inputs.push_back({"MODULE", module, "of a module given"});
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const Named& out = outputs[i];
+        if (out.path.empty()) continue;
+        auto refuse_same = [&](const Named& other, const char* why) {
+            refuse(std::string(out.option) + " " + quote(out.path) + " is the file " + other.role + "; " + why);
+        };
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].path.empty() && same_file(outputs[j].path, out.path))
+                refuse_same(outputs[j], "each output needs a file of its own");
+        for (const Named& in : inputs)
+            if (!in.path.empty() && same_file(in.path, out.path)) refuse_same(in, "writing it would overwrite it");
+    }
 }
 
 }  // namespace bench

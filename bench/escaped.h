@@ -23,7 +23,7 @@ inline std::string escaped(std::string_view text) {
     return shown;
 }
 
-// escaped, between double quotes.
-inline std::string quoted(std::string_view text) { return "\"" + escaped(text) + "\""; }
+// The escaped text between double quotes.
+inline std::string quote(std::string_view text) { return "\"" + escaped(text) + "\""; }
 
 }  // namespace bench

@@ -35,7 +35,7 @@ art::Rgb paint_of(const toml_file::Reader& in, const toml::node& node) {
     };
     bool ok = text.size() == 7 && text[0] == '#';
     for (std::size_t i = 1; ok && i < 7; ++i) ok = hex(text[i]) >= 0;
-    if (!ok) in.fail(node, "paint is a colour \"#rrggbb\"; found " + quoted(text));
+    if (!ok) in.fail(node, "paint is a colour \"#rrggbb\"; found " + quote(text));
     auto byte = [&](int i) { return static_cast<std::uint8_t>(hex(text[i]) * 16 + hex(text[i + 1])); };
     return {byte(1), byte(3), byte(5)};
 }
@@ -74,9 +74,9 @@ Layout read_layout(const std::string& path) {
         place.module = in.text(module, "module");
         if (!is_module_name(place.module))
             in.fail(module, "module is a module's file name without directory or extension, such as \"zanth_engine\"; found " +
-                                quoted(place.module));
+                                quote(place.module));
         if (const GaugePlace* earlier = layout.find(place.module))
-            in.fail(module, "module " + quoted(place.module) + " is placed already at " + earlier->where);
+            in.fail(module, "module " + quote(place.module) + " is placed already at " + earlier->where);
         std::tie(place.x, place.y) = in.point(in.required(g, "at", "a [[gauge]]"), "at");
         const toml::node& load = in.required(g, "load", "a [[gauge]]");
         const std::int64_t number = in.integer(load, "load");

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     Options options;
     try {
         options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), draws_pictures);
+        if (options.command != Options::Command::help) check_paths(options);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "bench: %s (bench --help lists the options)\n", escaped(error.what()).c_str());
         return 2;

@@ -35,12 +35,12 @@ Quantity quantity_of(const toml_file::Reader& in, const toml::key& key, const to
         u32 token = 0;
         auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), token, 16);
         if (error != std::errc() || end != text.data() + text.size() || token == 0)
-            in.fail(value, "token " + quoted(text) + " is not a number from 0x1 to 0xffffffff");
+            in.fail(value, "token " + quote(text) + " is not a number from 0x1 to 0xffffffff");
         return {token, {}};
     }
     for (const FlightValue& v : flight_values())
         if (text == v.name) return {0, text};
-    in.fail(value, "unknown value " + quoted(text) + "; expected a token such as 0x3D, or a flight value: " +
+    in.fail(value, "unknown value " + quote(text) + "; expected a token such as 0x3D, or a flight value: " +
                        flight_value_names());
 }
 
@@ -74,7 +74,7 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
     if (k.time < 0.0 || k.time > longest_scenario) in.fail(time, "time is in seconds, from 0 to 3600");
     if (const toml::node* set = t.get("set"))
         for (const auto& [key, value] : in.table(*set, "set"))
-            k.sets.push_back({quantity_of(in, key, value), in.number(value, "the value of " + quoted(key.str()))});
+            k.sets.push_back({quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str()))});
     if (const toml::node* light = t.get("light")) {
         const std::int64_t value = in.integer(*light, "light");
         if (value < 0 || value > 0xFFFFFFFFLL) in.fail(*light, "light is a whole number from 0 (off) up; 1 is on");
@@ -134,7 +134,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Panel& pane
         for (const ScenarioClick& click : k.clicks) {
             PlacedGauge* gauge = panel_.find(click.gauge);
             if (gauge == nullptr)
-                throw FileError(click.where + ": gauge " + quoted(click.gauge) + " is not on the panel " +
+                throw FileError(click.where + ": gauge " + quote(click.gauge) + " is not on the panel " +
                                 escaped(panel_.layout().path));
             if (click.x < 0 || click.y < 0 || click.x >= gauge->width || click.y >= gauge->height)
                 throw FileError(click.where + ": (" + std::to_string(click.x) + ", " + std::to_string(click.y) +
@@ -143,7 +143,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Panel& pane
         }
         for (const Setting& s : k.sets) {
             if (!s.what.name.empty() && host_.aircraft() == nullptr)
-                throw FileError(k.where + ": flight value " + quoted(s.what.name) + " needs the bench's aircraft");
+                throw FileError(k.where + ": flight value " + quote(s.what.name) + " needs the bench's aircraft");
             Track* track = nullptr;
             for (Track& t : tracks_)
                 if (t.what == s.what) track = &t;

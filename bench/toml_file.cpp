@@ -68,13 +68,13 @@ void Reader::only(const toml::table& table, std::initializer_list<std::string_vi
         const toml::source_position at = key.source().begin;
         const std::string place = at.line != 0 ? escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
                                                : where(value);
-        throw FileError(place + ": unknown key " + quoted(key.str()) + " in " + what + "; expected " + expected);
+        throw FileError(place + ": unknown key " + quote(key.str()) + " in " + what + "; expected " + expected);
     }
 }
 
 const toml::node& Reader::required(const toml::table& table, std::string_view key, const std::string& what) const {
     const toml::node* node = table.get(key);
-    if (node == nullptr) fail(table, what + " has no " + quoted(key));
+    if (node == nullptr) fail(table, what + " has no " + quote(key));
     return *node;
 }
 

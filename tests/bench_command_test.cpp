@@ -72,6 +72,8 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {"--frames -1 " + quoted(module_path("zanth_sticker")), 2, "bench: --frames: -1 is negative"},
         {"--click zanth_nothing:1,2 " + quoted(module_path("zanth_sticker")), 2, "bench: --click: no module"},
         {"--gauge '' --png p.png " + quoted(module_path("zanth_sticker")), 2, "bench: --gauge: an empty module name"},
+        {"--png same.png --sheet same.png " + quoted(module_path("zanth_sticker")), 2,
+         "bench: --sheet \"same.png\" is the file --png writes"},
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},

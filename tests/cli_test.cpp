@@ -1,7 +1,9 @@
 // The bench's command line: what it accepts, and the one line with which it
 // refuses everything else.
+#include <filesystem>
+
 #include "cli.h"
-#include "support.h"
+#include "panel_support.h"
 
 namespace {
 
@@ -157,6 +159,44 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+// What only the file system can tell, checked before anything loads: an
+// output that is another output or an input under any spelling.
+TEST(CommandLine, RefusesOutputsOverOtherFilesAndBitmapsThatAreNoDirectory) {
+    namespace fs = std::filesystem;
+    const test::TempFile layout("v.toml", "[panel]\n");
+    const test::TempFile module("zanth_a.so", "");
+    const fs::path folder = fs::path(layout.path()).parent_path();
+    const std::string layout_again = (folder / "." / fs::path(layout.path()).filename()).string();
+    const std::string module_again = (folder / ".." / folder.filename() / fs::path(module.path()).filename()).string();
+    const std::string here = (fs::current_path() / "same.png").string();
+    struct Case {
+        Args args;
+        const char* message;
+    } cases[] = {
+        {{"--png", "same.png", "--sheet", "same.png", a}, "--sheet \"same.png\" is the file --png writes; each output needs a file of its own"},
+        {{"--png", here, "--sheet", "./same.png", a}, "--sheet \"./same.png\" is the file --png writes"},
+        {{"--panel", layout.path(), "--png", layout.path()}, "--png \""},
+        {{"--panel", layout.path(), "--png", layout_again}, "is the file --panel reads; writing it would overwrite it"},
+        {{"--panel", "p.toml", "--scenario", layout.path(), "--animation", layout_again}, "is the file --scenario reads"},
+        {{"--panel", "p.toml", "--scenario", "s.toml", "--animation", "a.webp", "--png", "a.webp"}, "--animation \"a.webp\" is the file --png writes"},
+        {{"--png", module_again, module.path()}, "is the file of a module given; writing it would overwrite it"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += " [" + arg + "]";
+        SCOPED_TRACE(line);
+        try {
+            bench::check_paths(parse(c.args));
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+    EXPECT_NO_THROW(bench::check_paths(parse({"--bitmaps", folder.string(), "--png", "p.png", "--sheet", "s.png", module.path()})));
 }
 
 TEST(CommandLine, PicturesOnlyWhereTheBenchDrawsThem) {
