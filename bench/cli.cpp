@@ -360,6 +360,11 @@ bool same_file(const std::string& a, const std::string& b) {
 }  // namespace
 
 void check_paths(const Options& options) {
+    if (!options.host.bitmap_root.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(loader_path(options.host.bitmap_root), error))
+            refuse("--bitmaps: " + quote(options.host.bitmap_root) + " is not a directory");
+    }
     // Each path with what it is to the run, for the message.
     struct Named {
         const char* option;

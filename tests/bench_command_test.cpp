@@ -72,6 +72,8 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {"--frames -1 " + quoted(module_path("zanth_sticker")), 2, "bench: --frames: -1 is negative"},
         {"--click zanth_nothing:1,2 " + quoted(module_path("zanth_sticker")), 2, "bench: --click: no module"},
         {"--gauge '' --png p.png " + quoted(module_path("zanth_sticker")), 2, "bench: --gauge: an empty module name"},
+        {"--bitmaps /nonexistent " + quoted(module_path("zanth_sticker")), 2,
+         "bench: --bitmaps: \"/nonexistent\" is not a directory"},
         {"--png same.png --sheet same.png " + quoted(module_path("zanth_sticker")), 2,
          "bench: --sheet \"same.png\" is the file --png writes"},
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},

@@ -162,7 +162,8 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
 }
 
 // What only the file system can tell, checked before anything loads: an
-// output that is another output or an input under any spelling.
+// output that is another output or an input under any spelling, and a
+// --bitmaps that is no directory.
 TEST(CommandLine, RefusesOutputsOverOtherFilesAndBitmapsThatAreNoDirectory) {
     namespace fs = std::filesystem;
     const test::TempFile layout("v.toml", "[panel]\n");
@@ -182,6 +183,8 @@ TEST(CommandLine, RefusesOutputsOverOtherFilesAndBitmapsThatAreNoDirectory) {
         {{"--panel", "p.toml", "--scenario", layout.path(), "--animation", layout_again}, "is the file --scenario reads"},
         {{"--panel", "p.toml", "--scenario", "s.toml", "--animation", "a.webp", "--png", "a.webp"}, "--animation \"a.webp\" is the file --png writes"},
         {{"--png", module_again, module.path()}, "is the file of a module given; writing it would overwrite it"},
+        {{"--bitmaps", "/nonexistent", a}, "--bitmaps: \"/nonexistent\" is not a directory"},
+        {{"--bitmaps", layout.path(), a}, "is not a directory"},
     };
     for (const Case& c : cases) {
         std::string line;
