@@ -84,6 +84,12 @@ int main(int argc, char** argv) {
     }
     try {
         return run_command(options);
+    } catch (const UsageError& error) {
+        // What the command line asks for and the modules or the layout
+        // cannot give (a --scale too small for their pictures).
+        std::fflush(stdout);
+        std::fprintf(stderr, "bench: %s (bench --help lists the options)\n", escaped(error.what()).c_str());
+        return 2;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "bench: %s\n", escaped(error.what()).c_str());

@@ -1,9 +1,11 @@
 #include "run.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "aircraft.h"
 #include "escaped.h"
+#include "picture_size.h"
 
 namespace bench {
 
@@ -56,8 +58,58 @@ void Session::frame(double seconds, const std::function<void()>& at_time, const 
     if (after_frame) after_frame(seconds_);
 }
 
+namespace {
+
+std::string size_text(double width, double height) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f x %.0f", width, height);
+    return text;
+}
+
+std::string scale_text(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", scale);
+    return text;
+}
+
+}  // namespace
+
+// Every picture the options ask for can be made at --scale: at least one
+// pixel a side. Checked once the sizes are known and before the frames run.
+void Session::check_pictures() {
+    const double scale = options_.scale;
+    auto too_small = [&](const std::string& what, int width, int height) {
+        const double w = picture_side(width, scale), h = picture_side(height, scale);
+        if (!(w >= 1 && h >= 1))
+            throw UsageError("--scale " + scale_text(scale) + " draws " + what + " (" + size_text(width, height) +
+                             ") at " + size_text(w, h) + " pixels; a picture is at least 1 pixel a side");
+    };
+    auto module_picture = [&](Module& m) {
+        const ElementHeader* root = m.root();
+        const art::DecodedBitmap* background = root ? m.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
+        if (background != nullptr) too_small(m.name, background->width, background->height);
+    };
+    auto panel_picture = [&](int) {
+        const Layout& layout = panel_->layout();
+        too_small("the panel", layout.width, layout.height);
+    };
+    if (!options_.png.empty()) {
+        if (panel_ && options_.gauge.empty()) {
+            panel_picture(largest_picture_side);
+        } else {
+            Module* m = options_.gauge.empty() ? (host_.modules().empty() ? nullptr : host_.modules().front())
+                                               : host_.find(options_.gauge);
+            if (m != nullptr) module_picture(*m);
+        }
+    }
+    if (!options_.sheet.empty())
+        for (Module* m : host_.modules()) module_picture(*m);
+    if (!options_.animation.empty() && panel_) panel_picture(largest_animation_side);
+}
+
 void Session::run(const FrameHook& after_frame) {
     load();
+    check_pictures();
     for (const SetValue& set : options_.sets) host_.set(set.token, set.value);
     for (u32 key : options_.failures) host_.failures().insert(key);
     host_.install_all();

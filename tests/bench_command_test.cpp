@@ -144,6 +144,43 @@ TEST(BenchCommand, WritingAPictureTouchesNoOtherPath) {
     fs::remove_all(dir);
 }
 
+// A picture that cannot be made is refused once the sizes are known, before
+// any frame runs: under one pixel a side, naming --scale.
+TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
+    const std::string layout = temp("huge.toml");
+    std::ofstream(layout) << "[panel]\nname = \"huge\"\nsize = [100000000, 100000000]\npaint = \"#000000\"\n"
+                             "[[gauge]]\nmodule = \"zanth_sticker\"\nat = [0, 0]\nload = 1\n";
+    const std::string scenario = temp("still.toml");
+    std::ofstream(scenario) << "[scenario]\nname = \"still\"\n[[keyframe]]\ntime = 0\n";
+    const std::string png = temp("never.png");
+    const std::string sticker = quoted(module_path("zanth_sticker"));
+    const std::string trijet = quoted(ZANTH_SOURCE_DIR "/panel/trijet.toml");
+    struct Case {
+        std::string args;
+        int status;
+        std::string line;
+    } cases[] = {
+        {sticker + " --scale 0.0001 --png " + quoted(png), 2,
+         "bench: --scale 0.0001 draws zanth_sticker (100 x 59) at 0 x 0 pixels; a picture is at least 1 pixel a side "
+         "(bench --help lists the options)"},
+        {sticker + " --scale 1e-300 --sheet " + quoted(png), 2, "bench: --scale 1e-300 draws zanth_sticker (100 x 59) at 0 x 0"},
+        {sticker + " --scale 0.008 --png " + quoted(png), 2, "bench: --scale 0.008 draws zanth_sticker (100 x 59) at 1 x 0"},
+        {"--panel " + trijet + " --scale 0.0001 --png " + quoted(png), 2, "bench: --scale 0.0001 draws the panel (1496 x 1519)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = bench_command(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("bench: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "") << "refused before the run";
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    std::filesystem::remove(layout);
+    std::filesystem::remove(scenario);
+}
+
 TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
     const Outcome inspected = bench_command("inspect " + quoted(module_path("zanth_sticker")));
     EXPECT_EQ(inspected.status, 0) << inspected.err;
