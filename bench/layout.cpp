@@ -61,6 +61,7 @@ Layout read_layout(const std::string& path) {
     const toml::node& size = in.required(panel, "size", "[panel]");
     std::tie(layout.width, layout.height) = in.point(size, "size");
     if (layout.width <= 0 || layout.height <= 0) in.fail(size, "size is [width, height], both above 0");
+    layout.size_where = in.where(size);
     layout.paint = paint_of(in, in.required(panel, "paint", "[panel]"));
 
     const toml::array& gauges = in.array(in.required(root, "gauge", "a panel layout"), "gauge (the [[gauge]] tables)");

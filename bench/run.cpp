@@ -75,7 +75,8 @@ std::string scale_text(double scale) {
 }  // namespace
 
 // Every picture the options ask for can be made at --scale: at least one
-// pixel a side. Checked once the sizes are known and before the frames run.
+// pixel a side, and no larger than the renderer (or, for the animation,
+// WebP) makes. Checked once the sizes are known and before the frames run.
 void Session::check_pictures() {
     const double scale = options_.scale;
     auto too_small = [&](const std::string& what, int width, int height) {
@@ -89,9 +90,16 @@ void Session::check_pictures() {
         const art::DecodedBitmap* background = root ? m.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
         if (background != nullptr) too_small(m.name, background->width, background->height);
     };
-    auto panel_picture = [&](int) {
+    auto panel_picture = [&](int largest) {
         const Layout& layout = panel_->layout();
         too_small("the panel", layout.width, layout.height);
+        const double w = picture_side(layout.width, scale), h = picture_side(layout.height, scale);
+        if (!(w <= largest && h <= largest))
+            throw FileError(layout.size_where + ": size [" + std::to_string(layout.width) + ", " +
+                            std::to_string(layout.height) + "] at --scale " + scale_text(scale) + " makes a picture of " +
+                            size_text(w, h) + " pixels; " +
+                            (largest == largest_animation_side ? "an animation frame" : "a picture") + " is at most " +
+                            std::to_string(largest) + " a side");
     };
     if (!options_.png.empty()) {
         if (panel_ && options_.gauge.empty()) {

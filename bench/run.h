@@ -37,7 +37,8 @@ public:
 
     // Loads the modules and runs them through the lifecycle up to the last
     // frame. Throws std::runtime_error when a module cannot be loaded,
-    // FileError for a layout or scenario that cannot be used, and UsageError for a --scale at
+    // FileError for a layout or scenario that cannot be used (a panel too
+    // large to draw at --scale among them), and UsageError for a --scale at
     // which a picture asked for would be under one pixel a side.
     void run(const FrameHook& after_frame = {});
 

@@ -145,7 +145,8 @@ TEST(BenchCommand, WritingAPictureTouchesNoOtherPath) {
 }
 
 // A picture that cannot be made is refused once the sizes are known, before
-// any frame runs: under one pixel a side, naming --scale.
+// any frame runs: under one pixel a side, naming --scale; too large to draw,
+// naming the layout's size and --scale.
 TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
     const std::string layout = temp("huge.toml");
     std::ofstream(layout) << "[panel]\nname = \"huge\"\nsize = [100000000, 100000000]\npaint = \"#000000\"\n"
@@ -166,6 +167,12 @@ TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
         {sticker + " --scale 1e-300 --sheet " + quoted(png), 2, "bench: --scale 1e-300 draws zanth_sticker (100 x 59) at 0 x 0"},
         {sticker + " --scale 0.008 --png " + quoted(png), 2, "bench: --scale 0.008 draws zanth_sticker (100 x 59) at 1 x 0"},
         {"--panel " + trijet + " --scale 0.0001 --png " + quoted(png), 2, "bench: --scale 0.0001 draws the panel (1496 x 1519)"},
+        {"--panel " + quoted(layout) + " --png " + quoted(png), 1,
+         "bench: " + layout + ":3:8: size [100000000, 100000000] at --scale 1 makes a picture of 100000000 x 100000000 "
+         "pixels; a picture is at most 32767 a side"},
+        {"--panel " + trijet + " --scenario " + quoted(scenario) + " --animation " + quoted(png) + " --scale 12", 1,
+         ":15:8: size [1496, 1519] at --scale 12 makes a picture of 17952 x 18228 pixels; an animation frame is at most "
+         "16383 a side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
