@@ -64,7 +64,9 @@ Layout read_layout(const std::string& path) {
     layout.size_where = in.where(size);
     layout.paint = paint_of(in, in.required(panel, "paint", "[panel]"));
 
-    const toml::array& gauges = in.array(in.required(root, "gauge", "a panel layout"), "gauge (the [[gauge]] tables)");
+    const toml::node& gauge_list = in.required(root, "gauge", "a panel layout");
+    const toml::array& gauges = in.array(gauge_list, "gauge (the [[gauge]] tables)");
+    if (gauges.empty()) in.fail(gauge_list, "gauge is an empty array; a panel layout places at least one [[gauge]]");
     std::map<std::int64_t, std::string> loads;
     for (const toml::node& node : gauges) {
         const toml::table& g = in.table(node, "each [[gauge]]");

@@ -107,8 +107,9 @@ Scenario read_scenario(const std::string& path) {
     in.only(head, {"name", "end"}, "[scenario]");
     scenario.name = in.text(in.required(head, "name", "[scenario]"), "name");
 
-    const toml::array& keyframes =
-        in.array(in.required(root, "keyframe", "a scenario"), "keyframe (the [[keyframe]] tables)");
+    const toml::node& keyframe_list = in.required(root, "keyframe", "a scenario");
+    const toml::array& keyframes = in.array(keyframe_list, "keyframe (the [[keyframe]] tables)");
+    if (keyframes.empty()) in.fail(keyframe_list, "keyframe is an empty array; a scenario has at least one [[keyframe]]");
     for (const toml::node& node : keyframes) {
         Keyframe k = keyframe_of(in, node);
         if (!scenario.keyframes.empty() && k.time < scenario.keyframes.back().time)

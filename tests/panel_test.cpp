@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"a paint that is no colour", "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"grey\"\n",
                    ":4:9: paint is a colour \"#rrggbb\"; found \"grey\""},
         LayoutCase{"no gauges", "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n", "has no \"gauge\""},
+        LayoutCase{"an empty list of gauges", "gauge = []\n[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n",
+                   ":1:9: gauge is an empty array; a panel layout places at least one [[gauge]]"},
         LayoutCase{"a gauge without a place",
                    "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n[[gauge]]\nmodule = \"zanth_fd\"\nload = 1\n",
                    ":5:1: a [[gauge]] has no \"at\""},

@@ -67,6 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// An empty list of keyframes is refused as a missing one is, with an end
+// or without.
+TEST(ScenarioFiles, AnEmptyListOfKeyframesIsRefused) {
+    for (const char* end : {"", "end = 5\n"}) {
+        SCOPED_TRACE(end);
+        TempFile file("scenario.toml", std::string("keyframe = []\n[scenario]\nname = \"t\"\n") + end);
+        expect_file_error([](const std::string& path) { read_scenario(path); }, file.path(),
+                          ":1:12: keyframe is an empty array; a scenario has at least one [[keyframe]]");
+    }
+}
+
 TEST(ScenarioOnThePanel, ClicksMustLandInsideAGaugeOfThePanel) {
     struct Case {
         const char* click;
