@@ -14,6 +14,7 @@
 //     ("fuel.engine_valves.position").
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,10 +29,14 @@ class Host;
 struct KeyEvent;
 using zanth::u32;
 
-// A flight value the aircraft takes in plain units.
+// A flight value the aircraft takes in plain units, and the range it takes
+// them in where it has one (the aircraft holds a value beyond it at the
+// nearer end; a scenario refuses one).
 struct FlightValue {
     const char* name;
     const char* unit;
+    double lowest = -HUGE_VAL;
+    double highest = HUGE_VAL;
 };
 
 // The flight values, in the order the bench lists them.

@@ -154,14 +154,14 @@ const std::vector<FlightValue> flight_value_list = {
     {"vertical_speed", "feet a minute (0x41)"},
     {"heading", "degrees (0x51, the compass 0x53; the free gyro 0x54 turns with it)"},
     {"on_ground", "1 on the ground, 0 in the air (0x3C)"},
-    {"flaps", "degrees on the flap dial, 0 (UP) to 40 (0x14A)"},
+    {"flaps", "degrees on the flap dial, 0 (UP) to 40 (0x14A)", 0, 40},
     {"tat", "degrees Celsius (0x15E)"},
-    {"engine1", "0 shut down to 1 running, engine 1"},
-    {"engine2", "0 shut down to 1 running, engine 2"},
-    {"engine3", "0 shut down to 1 running, engine 3"},
-    {"throttle1", "-1 full reverse, 0 idle, 1 take-off, engine 1"},
-    {"throttle2", "-1 full reverse, 0 idle, 1 take-off, engine 2"},
-    {"throttle3", "-1 full reverse, 0 idle, 1 take-off, engine 3"},
+    {"engine1", "0 shut down to 1 running, engine 1", 0, 1},
+    {"engine2", "0 shut down to 1 running, engine 2", 0, 1},
+    {"engine3", "0 shut down to 1 running, engine 3", 0, 1},
+    {"throttle1", "-1 full reverse, 0 idle, 1 take-off, engine 1", -1, 1},
+    {"throttle2", "-1 full reverse, 0 idle, 1 take-off, engine 2", -1, 1},
+    {"throttle3", "-1 full reverse, 0 idle, 1 take-off, engine 3", -1, 1},
 };
 
 // The flap dial's marks: degrees, then the token.

@@ -17,9 +17,9 @@ constexpr double longest_scenario = 3600.0;  // seconds
 // update that lands on it, whatever the rounding.
 constexpr double time_slack = 1e-9;
 
-std::string seconds_text(double seconds) {
+std::string number_text(double number) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
+    std::snprintf(text, sizeof text, "%g", number);
     return text;
 }
 
@@ -27,6 +27,15 @@ std::string flight_value_names() {
     std::string names;
     for (const FlightValue& v : flight_values()) names += (names.empty() ? "" : ", ") + std::string(v.name);
     return names;
+}
+
+// A flight value outside the range the aircraft takes it in would be drawn
+// at the range's end while the scenario and the printout say otherwise.
+void check_range(const toml_file::Reader& in, const Quantity& what, const toml::node& node, double value) {
+    for (const FlightValue& v : flight_values())
+        if (what.name == v.name && !(value >= v.lowest && value <= v.highest))
+            in.fail(node, what.name + " is from " + number_text(v.lowest) + " to " + number_text(v.highest) + " (" +
+                              v.unit + "); found " + number_text(value));
 }
 
 Quantity quantity_of(const toml_file::Reader& in, const toml::key& key, const toml::node& value) {
@@ -73,8 +82,11 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
     k.time = in.number(time, "time");
     if (k.time < 0.0 || k.time > longest_scenario) in.fail(time, "time is in seconds, from 0 to 3600");
     if (const toml::node* set = t.get("set"))
-        for (const auto& [key, value] : in.table(*set, "set"))
-            k.sets.push_back({quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str()))});
+        for (const auto& [key, value] : in.table(*set, "set")) {
+            Setting setting{quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str()))};
+            check_range(in, setting.what, value, setting.value);
+            k.sets.push_back(std::move(setting));
+        }
     if (const toml::node* light = t.get("light")) {
         const std::int64_t value = in.integer(*light, "light");
         if (value < 0 || value > 0xFFFFFFFFLL) in.fail(*light, "light is a whole number from 0 (off) up; 1 is on");
@@ -113,8 +125,8 @@ Scenario read_scenario(const std::string& path) {
     for (const toml::node& node : keyframes) {
         Keyframe k = keyframe_of(in, node);
         if (!scenario.keyframes.empty() && k.time < scenario.keyframes.back().time)
-            in.fail(*node.as_table()->get("time"), "time " + seconds_text(k.time) + " comes before the time of the keyframe above it, " +
-                                                       seconds_text(scenario.keyframes.back().time));
+            in.fail(*node.as_table()->get("time"), "time " + number_text(k.time) + " comes before the time of the keyframe above it, " +
+                                                       number_text(scenario.keyframes.back().time));
         scenario.keyframes.push_back(std::move(k));
     }
     scenario.end = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
@@ -122,7 +134,7 @@ Scenario read_scenario(const std::string& path) {
         scenario.end = in.number(*end, "end");
         const double last = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
         if (scenario.end < last || scenario.end > longest_scenario)
-            in.fail(*end, "end is in seconds, from the last keyframe's time, " + seconds_text(last) + ", to 3600");
+            in.fail(*end, "end is in seconds, from the last keyframe's time, " + number_text(last) + ", to 3600");
     }
     return scenario;
 }
