@@ -42,6 +42,10 @@ struct FlightValue {
 // The flight values, in the order the bench lists them.
 const std::vector<FlightValue>& flight_values();
 
+// The tokens the aircraft writes a flight value into (none for a name that
+// is no flight value): once given, it writes them on every advance.
+std::vector<u32> tokens_of(std::string_view flight_value);
+
 // A key event that no row of the aircraft's table answers, with the modules
 // that sent it (or whose mouse areas did) and how often, in first-seen order.
 struct LeftAlone {

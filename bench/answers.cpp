@@ -218,6 +218,26 @@ double flap_token(double degrees) {
 
 const std::vector<FlightValue>& flight_values() { return flight_value_list; }
 
+std::vector<u32> tokens_of(std::string_view name) {
+    if (name == "airspeed") return {airspeed, mach, maximum_speed};
+    if (name == "altitude") return {altitude_feet, altitude_metres};
+    if (name == "ground_elevation") return {ground_elevation};
+    if (name == "vertical_speed") return {vertical_speed};
+    if (name == "heading") return {heading, compass_heading, gyro_heading};
+    if (name == "on_ground") return {on_ground};
+    if (name == "flaps") return {flap_position};
+    if (name == "tat") return {total_air_temperature};
+    for (int engine = 1; engine <= 3; ++engine) {
+        const std::string n = std::to_string(engine);
+        if (name != "engine" + n && name != "throttle" + n) continue;
+        const u32 offset = engine_stride * static_cast<u32>(engine - 1);
+        const EngineTokens t;
+        return {t.throttle + offset, t.n1 + offset,  t.n2 + offset,          t.fuel_flow + offset,
+                t.epr + offset,      t.egt + offset, t.oil_pressure + offset};
+    }
+    return {};
+}
+
 // ---- The engine ------------------------------------------------------------------
 
 Aircraft::Aircraft(Host& host) : host_(host), systems_(initial_systems) {

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -20,6 +21,12 @@ constexpr double time_slack = 1e-9;
 std::string number_text(double number) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+std::string token_text(u32 token) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(token));
     return text;
 }
 
@@ -78,6 +85,15 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
     in.only(t, {"time", "set", "light", "night", "fail", "repair", "click"}, "a [[keyframe]]");
     Keyframe k;
     k.where = in.where(t);
+    // What each value of `set` writes, so that two spellings of one token
+    // (0x3D and 0x03D, or 0x3D and the airspeed that writes it) are refused:
+    // one of the two would be lost.
+    struct Written {
+        std::string key, where;
+        Quantity what;
+        std::vector<u32> tokens;
+    };
+    std::vector<Written> written;
     const toml::node& time = in.required(t, "time", "a [[keyframe]]");
     k.time = in.number(time, "time");
     if (k.time < 0.0 || k.time > longest_scenario) in.fail(time, "time is in seconds, from 0 to 3600");
@@ -85,6 +101,20 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
         for (const auto& [key, value] : in.table(*set, "set")) {
             Setting setting{quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str()))};
             check_range(in, setting.what, value, setting.value);
+            const toml::source_position at = value.source().begin;
+            Written w{std::string(key.str()), std::to_string(at.line) + ":" + std::to_string(at.column), setting.what,
+                      setting.what.name.empty() ? std::vector<u32>{setting.what.token} : tokens_of(setting.what.name)};
+            for (const Written& other : written) {
+                // Flight values combine (an engine and its throttle); a token
+                // meets one value only.
+                if (!w.what.name.empty() && !other.what.name.empty()) continue;
+                for (u32 token : w.tokens)
+                    if (std::find(other.tokens.begin(), other.tokens.end(), token) != other.tokens.end())
+                        in.fail(value, quote(w.key) + " and " + quote(other.key) + " (at " + other.where +
+                                           ") both set token " + token_text(token) +
+                                           " in one keyframe; one of the two values would be lost");
+            }
+            written.push_back(std::move(w));
             k.sets.push_back(std::move(setting));
         }
     if (const toml::node* light = t.get("light")) {
