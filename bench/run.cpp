@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -39,7 +40,27 @@ void Session::load() {
         throw std::runtime_error("--gauge: no module " + escaped(options_.gauge) + " on the panel " + escaped(options_.panel));
     if (!options_.scenario.empty()) {
         scenario_ = read_scenario(options_.scenario);
+        refuse_sets_overwritten_at_start();
         player_ = std::make_unique<ScenarioPlayer>(*scenario_, host_, *panel_, [this](u32 v) { set_light(v); });
+    }
+}
+
+// A --set gives a token its value until the scenario sets it; one that the
+// scenario sets at 0 s, before the first frame, would never be seen.
+void Session::refuse_sets_overwritten_at_start() const {
+    for (const Keyframe& k : scenario_->keyframes) {
+        if (k.time > 0.0) break;
+        for (const Setting& s : k.sets) {
+            const std::vector<u32> tokens = s.what.name.empty() ? std::vector<u32>{s.what.token} : tokens_of(s.what.name);
+            for (const SetValue& set : options_.sets) {
+                if (std::find(tokens.begin(), tokens.end(), set.token) == tokens.end()) continue;
+                char token[16];
+                std::snprintf(token, sizeof token, "0x%X", static_cast<unsigned>(set.token));
+                throw UsageError("--set: token " + std::string(token) + " is set at 0 s by the scenario's keyframe at " +
+                                 k.where + (s.what.name.empty() ? "" : " (" + s.what.name + ")") +
+                                 ", before the first frame; --set would have no effect");
+            }
+        }
     }
 }
 

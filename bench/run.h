@@ -60,6 +60,7 @@ public:
 private:
     void load();
     void check_pictures();
+    void refuse_sets_overwritten_at_start() const;
     void frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame);
 
     const Options& options_;

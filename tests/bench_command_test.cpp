@@ -81,6 +81,13 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
         {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: /nowhere/zanth\\nx.so: cannot open"},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
+         "/panel/scenarios/approach.toml' --set 0x3D=5",
+         2, "bench: --set: token 0x3D is set at 0 s by the scenario's keyframe at " ZANTH_SOURCE_DIR
+            "/panel/scenarios/approach.toml:18:1 (airspeed), before the first frame; --set would have no effect"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
+         "/panel/scenarios/approach.toml' --set 0x14B=1",
+         2, "bench: --set: token 0x14B is set at 0 s by the scenario's keyframe at"},
         {"--panel /tmp", 1, "bench: /tmp: is a directory; expected a TOML file"},
         {"--panel /dev/zero", 1, "bench: /dev/zero: is not a regular file; expected a TOML file"},
         {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario /dev/null", 1,
@@ -218,8 +225,9 @@ TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
         std::ofstream(scenario) << "[scenario]\nname = \"short\"\nend = 0.5\n[[keyframe]]\ntime = 0\n"
                                    "click = [{ gauge = \"zanth_overhead\", at = [415, 34] }]\n";
     }
+    // --set gives the airspeed, which the scenario leaves alone.
     const Outcome r = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario " + quoted(scenario) +
-                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10");
+                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10 --set 0x3D=120");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("bench:"), std::string::npos) << r.err;  // the sanitizers may add their summary
     EXPECT_TRUE(has_line(r.out, "animation " + webp + ": 6 frames")) << r.out;
