@@ -14,6 +14,7 @@
 //     ("fuel.engine_valves.position").
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,14 +29,22 @@ class Host;
 struct KeyEvent;
 using zanth::u32;
 
-// A flight value the aircraft takes in plain units.
+// A flight value the aircraft takes in plain units, and the range it takes
+// them in where it has one (the aircraft holds a value beyond it at the
+// nearer end; a scenario refuses one).
 struct FlightValue {
     const char* name;
     const char* unit;
+    double lowest = -HUGE_VAL;
+    double highest = HUGE_VAL;
 };
 
 // The flight values, in the order the bench lists them.
 const std::vector<FlightValue>& flight_values();
+
+// The tokens the aircraft writes a flight value into (none for a name that
+// is no flight value): once given, it writes them on every advance.
+std::vector<u32> tokens_of(std::string_view flight_value);
 
 // A key event that no row of the aircraft's table answers, with the modules
 // that sent it (or whose mouse areas did) and how often, in first-seen order.

@@ -4,10 +4,9 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
+
+#include "whole_file.h"
 
 namespace bench {
 
@@ -83,20 +82,15 @@ void AnimationWriter::finish(int milliseconds) {
     if (!WebPAnimEncoderAdd(encoder_->encoder, nullptr, milliseconds, nullptr) ||
         !WebPAnimEncoderAssemble(encoder_->encoder, &data))
         throw std::runtime_error(path_ + ": WebP: " + WebPAnimEncoderGetError(encoder_->encoder));
-    // Under a temporary name first: a file that cannot be written whole
-    // leaves nothing behind.
-    const std::string temporary = path_ + ".tmp";
-    errno = 0;
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    const int opened = errno;
-    const bool written = file != nullptr && std::fwrite(data.bytes, 1, data.size, file) == data.size;
-    const bool closed = file != nullptr && std::fclose(file) == 0;
-    WebPDataClear(&data);
-    if (!written || !closed || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        const int error = file == nullptr ? opened : errno;
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path_ + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
+    // The bytes belong to the library until cleared, also when the file
+    // cannot be written.
+    try {
+        write_whole_file(path_, data.bytes, data.size);
+    } catch (...) {
+        WebPDataClear(&data);
+        throw;
     }
+    WebPDataClear(&data);
 }
 
 std::optional<DecodedAnimation> decode_animation(const std::string& path, bool keep_frames) {

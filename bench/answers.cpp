@@ -154,14 +154,14 @@ const std::vector<FlightValue> flight_value_list = {
     {"vertical_speed", "feet a minute (0x41)"},
     {"heading", "degrees (0x51, the compass 0x53; the free gyro 0x54 turns with it)"},
     {"on_ground", "1 on the ground, 0 in the air (0x3C)"},
-    {"flaps", "degrees on the flap dial, 0 (UP) to 40 (0x14A)"},
+    {"flaps", "degrees on the flap dial, 0 (UP) to 40 (0x14A)", 0, 40},
     {"tat", "degrees Celsius (0x15E)"},
-    {"engine1", "0 shut down to 1 running, engine 1"},
-    {"engine2", "0 shut down to 1 running, engine 2"},
-    {"engine3", "0 shut down to 1 running, engine 3"},
-    {"throttle1", "-1 full reverse, 0 idle, 1 take-off, engine 1"},
-    {"throttle2", "-1 full reverse, 0 idle, 1 take-off, engine 2"},
-    {"throttle3", "-1 full reverse, 0 idle, 1 take-off, engine 3"},
+    {"engine1", "0 shut down to 1 running, engine 1", 0, 1},
+    {"engine2", "0 shut down to 1 running, engine 2", 0, 1},
+    {"engine3", "0 shut down to 1 running, engine 3", 0, 1},
+    {"throttle1", "-1 full reverse, 0 idle, 1 take-off, engine 1", -1, 1},
+    {"throttle2", "-1 full reverse, 0 idle, 1 take-off, engine 2", -1, 1},
+    {"throttle3", "-1 full reverse, 0 idle, 1 take-off, engine 3", -1, 1},
 };
 
 // The flap dial's marks: degrees, then the token.
@@ -217,6 +217,26 @@ double flap_token(double degrees) {
 }  // namespace
 
 const std::vector<FlightValue>& flight_values() { return flight_value_list; }
+
+std::vector<u32> tokens_of(std::string_view name) {
+    if (name == "airspeed") return {airspeed, mach, maximum_speed};
+    if (name == "altitude") return {altitude_feet, altitude_metres};
+    if (name == "ground_elevation") return {ground_elevation};
+    if (name == "vertical_speed") return {vertical_speed};
+    if (name == "heading") return {heading, compass_heading, gyro_heading};
+    if (name == "on_ground") return {on_ground};
+    if (name == "flaps") return {flap_position};
+    if (name == "tat") return {total_air_temperature};
+    for (int engine = 1; engine <= 3; ++engine) {
+        const std::string n = std::to_string(engine);
+        if (name != "engine" + n && name != "throttle" + n) continue;
+        const u32 offset = engine_stride * static_cast<u32>(engine - 1);
+        const EngineTokens t;
+        return {t.throttle + offset, t.n1 + offset,  t.n2 + offset,          t.fuel_flow + offset,
+                t.epr + offset,      t.egt + offset, t.oil_pressure + offset};
+    }
+    return {};
+}
 
 // ---- The engine ------------------------------------------------------------------
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
+#include "escaped.h"
 #include "library.h"  // module_name_of
 
 namespace bench {
@@ -18,7 +20,9 @@ const char help_text[] =
     "and prints every element (number in drawing order, position, hidden or not,\n"
     "value or text, a needle's drawn angle), the key events sent and anything the\n"
     "host noticed.\n"
-    "  --set TOKEN=VALUE   simulator variable (token in decimal, or hex after 0x)\n"
+    "  --set TOKEN=VALUE   simulator variable (token in decimal, or hex after 0x); with\n"
+    "                      --scenario, its value until the scenario sets the token (one\n"
+    "                      that the scenario sets at 0 s is refused)\n"
     "  --frames N          frames to run after the clicks (default 1)\n"
     "  --click NAME:X,Y    click a module at a background point, after one frame\n"
     "                      (repeatable; NAME is a module's file name without extension)\n"
@@ -58,8 +62,6 @@ const char help_text[] =
     "and --bitmaps.\n";
 
 namespace {
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
 
@@ -102,7 +104,7 @@ std::optional<double> read_double(const std::string& text) {
 
 u32 u32_of(const std::string& option, const std::string& what, const std::string& text) {
     std::optional<u32> value = read_u32(text);
-    if (!value) refuse(option + ": " + what + quoted(text) + " is not a number from 0 to 4294967295, in decimal or in hex after 0x");
+    if (!value) refuse(option + ": " + what + quote(text) + " is not a number from 0 to 4294967295, in decimal or in hex after 0x");
     return *value;
 }
 
@@ -121,7 +123,7 @@ public:
         std::size_t i = 0;
         if (!args_.empty() && is_command_word(args_[0])) {
             if (args_[0] != "inspect" && args_[0] != "window")
-                refuse("unknown command " + quoted(args_[0]) +
+                refuse("unknown command " + quote(args_[0]) +
                        "; the commands are inspect and window, modules are given by path");
             options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
             i = 1;
@@ -166,16 +168,19 @@ private:
 
     void option(const std::string& arg, std::size_t& i) {
         const bool inspect = options_.command == Options::Command::inspect;
-        if (inspect && arg != "--bitmaps") refuse("inspect: " + arg + " does not apply; inspect takes --bitmaps DIR and one module");
+        if (inspect && arg != "--bitmaps") refuse("inspect: " + escaped(arg) + " does not apply; inspect takes --bitmaps DIR and one module");
         if (options_.command == Options::Command::window && window_refuses(arg))
-            refuse("window: " + arg + " does not apply; the window runs until it is closed and draws on the screen");
+            refuse("window: " + escaped(arg) + " does not apply; the window runs until it is closed and draws on the screen");
         if (arg == "--set") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, '=');
-            if (parts.size() != 2) refuse("--set: " + quoted(text) + " is not TOKEN=VALUE");
+            if (parts.size() != 2) refuse("--set: " + quote(text) + " is not TOKEN=VALUE");
             const u32 token = u32_of(arg, "token ", parts[0]);
+            // As in a scenario: token 0 is no simulator variable.
+            if (token == 0)
+                refuse("--set: token " + quote(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
             std::optional<double> number = read_double(parts[1]);
-            if (!number) refuse("--set: value " + quoted(parts[1]) + " is not a finite number");
+            if (!number) refuse("--set: value " + quote(parts[1]) + " is not a finite number");
             for (const SetValue& earlier : options_.sets)
                 if (earlier.token == token) refuse("--set: token " + parts[0] + " set twice");
             options_.sets.push_back({token, *number});
@@ -183,16 +188,16 @@ private:
             once(arg);
             const std::string text = value(arg, i);
             std::optional<int> count = read_int(text);
-            if (!count) refuse("--frames: " + quoted(text) + " is not a whole number");
+            if (!count) refuse("--frames: " + quote(text) + " is not a whole number");
             if (*count < 0) refuse("--frames: " + text + " is negative");
             options_.frames = *count;
         } else if (arg == "--click") {
             const std::string text = value(arg, i);
             const std::vector<std::string> parts = split(text, ':');
             const std::vector<std::string> point = parts.size() == 2 ? split(parts[1], ',') : std::vector<std::string>{};
-            if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quoted(text) + " is not NAME:X,Y");
+            if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quote(text) + " is not NAME:X,Y");
             std::optional<int> x = read_int(point[0]), y = read_int(point[1]);
-            if (!x || !y) refuse("--click: " + quoted(text) + ": the point is not two whole numbers X,Y");
+            if (!x || !y) refuse("--click: " + quote(text) + ": the point is not two whole numbers X,Y");
             options_.clicks.push_back({text, parts[0], *x, *y});
         } else if (arg == "--order") {
             once(arg);
@@ -204,7 +209,7 @@ private:
             else if (name == "FD.Mode.Select") outside.fd_mode_select = false;
             else if (name == "FD.Alt.Hold") outside.fd_alt_hold = false;
             else if (name == "FD.Pitch.Command") outside.fd_pitch_command = false;
-            else refuse("--without: the bench registers no outside variable " + quoted(name));
+            else refuse("--without: the bench registers no outside variable " + quote(name));
         } else if (arg == "--bitmaps") {
             once(arg);
             options_.host.bitmap_root = value(arg, i);
@@ -223,13 +228,14 @@ private:
         } else if (arg == "--gauge") {
             once(arg);
             options_.gauge = value(arg, i);
+            if (options_.gauge.empty()) refuse("--gauge: an empty module name");
         } else if (arg == "--night") {
             options_.night = true;
         } else if (arg == "--scale") {
             once(arg);
             const std::string text = value(arg, i);
             std::optional<double> scale = read_double(text);
-            if (!scale) refuse("--scale: " + quoted(text) + " is not a number");
+            if (!scale) refuse("--scale: " + quote(text) + " is not a number");
             if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
             options_.scale = *scale;
             if (options_.command == Options::Command::window) options_.zoom = *scale;
@@ -245,7 +251,7 @@ private:
             once(arg);
             const std::string text = value(arg, i);
             std::optional<int> fps = read_int(text);
-            if (!fps) refuse("--fps: " + quoted(text) + " is not a whole number");
+            if (!fps) refuse("--fps: " + quote(text) + " is not a whole number");
             if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
             options_.fps = *fps;
         } else if (arg == "--small") {
@@ -256,12 +262,12 @@ private:
             options_.sheet = value(arg, i);
             if (options_.sheet.empty()) refuse("--sheet: an empty file name");
         } else {
-            refuse("unknown option " + arg);
+            refuse("unknown option " + escaped(arg));
         }
     }
 
     void known_module(const std::string& option, const std::string& name, const std::set<std::string>& names) {
-        if (names.count(name) == 0) refuse(option + ": no module " + quoted(name) + " among the modules given");
+        if (names.count(name) == 0) refuse(option + ": no module " + quote(name) + " among the modules given");
     }
 
     // A panel run takes its modules, their order and their names from the
@@ -277,7 +283,7 @@ private:
         needs("--fps", !options_.animation.empty(), "paces --animation, and no --animation is given");
         if (!panel) return;
         if (!options_.modules.empty())
-            refuse("--panel lists the modules; " + quoted(options_.modules.front()) + " is one module too many");
+            refuse("--panel lists the modules; " + quote(options_.modules.front()) + " is one module too many");
         if (given_.count("--order") != 0) refuse("--order: the layout gives the load order");
         if (!options_.scenario.empty()) {
             if (!options_.clicks.empty()) refuse("--click: the scenario makes the clicks");
@@ -310,13 +316,13 @@ private:
             refuse("inspect takes one module, not " + std::to_string(options_.modules.size()));
         std::set<std::string> names;
         for (const std::string& path : options_.modules)
-            if (!names.insert(module_name_of(path)).second) refuse("module " + module_name_of(path) + " given twice");
+            if (!names.insert(module_name_of(path)).second) refuse("module " + escaped(module_name_of(path)) + " given twice");
         for (const Click& click : options_.clicks) known_module("--click", click.module, names);
         if (!options_.gauge.empty()) known_module("--gauge", options_.gauge, names);
         std::set<std::string> ordered;
         for (const std::string& name : options_.order) {
             known_module("--order", name, names);
-            if (!ordered.insert(name).second) refuse("--order: " + name + " listed twice");
+            if (!ordered.insert(name).second) refuse("--order: " + escaped(name) + " listed twice");
         }
 
         if (window) return;
@@ -337,6 +343,54 @@ private:
 
 Options parse_command_line(const std::vector<std::string>& args, bool draws_pictures) {
     return Parser(args).parse(draws_pictures);
+}
+
+namespace {
+
+// Two names of one file: the same file where both exist (a link, or
+// another spelling), else the same path once made absolute and normal.
+bool same_file(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(loader_path(a), loader_path(b), error)) return true;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(loader_path(a), error), error);
+    if (error) return a == b;
+    const fs::path pb = fs::weakly_canonical(fs::absolute(loader_path(b), error), error);
+    return error ? a == b : pa == pb;
+}
+
+}  // namespace
+
+void check_paths(const Options& options) {
+    if (!options.host.bitmap_root.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(loader_path(options.host.bitmap_root), error))
+            refuse("--bitmaps: " + quote(options.host.bitmap_root) + " is not a directory");
+    }
+    // Each path with what it is to the run, for the message.
+    struct Named {
+        const char* option;
+        const std::string& path;
+        const char* role;
+    };
+    const Named outputs[] = {{"--png", options.png, "--png writes"},
+                             {"--sheet", options.sheet, "--sheet writes"},
+                             {"--animation", options.animation, "--animation writes"}};
+    std::vector<Named> inputs = {{"--panel", options.panel, "--panel reads"},
+                                 {"--scenario", options.scenario, "--scenario reads"}};
+    for (const std::string& module : options.modules) inputs.push_back({"MODULE", module, "of a module given"});
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const Named& out = outputs[i];
+        if (out.path.empty()) continue;
+        auto refuse_same = [&](const Named& other, const char* why) {
+            refuse(std::string(out.option) + " " + quote(out.path) + " is the file " + other.role + "; " + why);
+        };
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].path.empty() && same_file(outputs[j].path, out.path))
+                refuse_same(outputs[j], "each output needs a file of its own");
+        for (const Named& in : inputs)
+            if (!in.path.empty() && same_file(in.path, out.path)) refuse_same(in, "writing it would overwrite it");
+    }
 }
 
 }  // namespace bench

@@ -75,6 +75,12 @@ struct Options {
 // refused. Throws UsageError.
 Options parse_command_line(const std::vector<std::string>& args, bool draws_pictures);
 
+// What parsing leaves to the file system, checked before anything is
+// loaded: --bitmaps is a directory, and no file the run writes (--png,
+// --sheet, --animation) is another output's or a file it reads (a module,
+// --panel, --scenario), however the two paths are spelt. Throws UsageError.
+void check_paths(const Options& options);
+
 // `bench --help`.
 extern const char help_text[];
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "aircraft.h"
+#include "escaped.h"
 #include "host_services.h"
 #include "library.h"
 #include "needle.h"
@@ -329,7 +330,7 @@ constexpr std::size_t longest_gauge_name = 255;
 
 Module& Host::load(const std::string& path) {
     const std::string name = module_name_of(path);
-    if (find(name) != nullptr) throw std::runtime_error(path + ": a module named " + name + " is already loaded");
+    if (find(name) != nullptr) throw std::runtime_error(escaped(path) + ": a module named " + escaped(name) + " is already loaded");
     modules_.push_back(open(path, name));
     loaded_linkages()[modules_.back()->linkage] = this;
     ordered_stale_ = true;
@@ -341,7 +342,7 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
     module->calls = CallLog(options_.call_log_limit);
     module->path = path;
     module->name = name;
-    const auto fail = [&](const std::string& what) { throw std::runtime_error(path + ": " + what); };
+    const auto fail = [&](const std::string& what) { throw std::runtime_error(escaped(path) + ": " + what); };
     module->library = std::make_unique<Library>(path);
     const Library& library = *module->library;
     module->linkage = static_cast<LinkageRecord*>(library.symbol("Linkage"));

@@ -7,8 +7,6 @@
 
 namespace bench {
 
-using toml_file::quoted;
-
 std::vector<std::string> Layout::load_order() const {
     std::vector<const GaugePlace*> places;
     for (const GaugePlace& g : gauges) places.push_back(&g);
@@ -37,7 +35,7 @@ art::Rgb paint_of(const toml_file::Reader& in, const toml::node& node) {
     };
     bool ok = text.size() == 7 && text[0] == '#';
     for (std::size_t i = 1; ok && i < 7; ++i) ok = hex(text[i]) >= 0;
-    if (!ok) in.fail(node, "paint is a colour \"#rrggbb\"; found " + quoted(text));
+    if (!ok) in.fail(node, "paint is a colour \"#rrggbb\"; found " + quote(text));
     auto byte = [&](int i) { return static_cast<std::uint8_t>(hex(text[i]) * 16 + hex(text[i + 1])); };
     return {byte(1), byte(3), byte(5)};
 }
@@ -63,9 +61,12 @@ Layout read_layout(const std::string& path) {
     const toml::node& size = in.required(panel, "size", "[panel]");
     std::tie(layout.width, layout.height) = in.point(size, "size");
     if (layout.width <= 0 || layout.height <= 0) in.fail(size, "size is [width, height], both above 0");
+    layout.size_where = in.where(size);
     layout.paint = paint_of(in, in.required(panel, "paint", "[panel]"));
 
-    const toml::array& gauges = in.array(in.required(root, "gauge", "a panel layout"), "gauge (the [[gauge]] tables)");
+    const toml::node& gauge_list = in.required(root, "gauge", "a panel layout");
+    const toml::array& gauges = in.array(gauge_list, "gauge (the [[gauge]] tables)");
+    if (gauges.empty()) in.fail(gauge_list, "gauge is an empty array; a panel layout places at least one [[gauge]]");
     std::map<std::int64_t, std::string> loads;
     for (const toml::node& node : gauges) {
         const toml::table& g = in.table(node, "each [[gauge]]");
@@ -76,9 +77,9 @@ Layout read_layout(const std::string& path) {
         place.module = in.text(module, "module");
         if (!is_module_name(place.module))
             in.fail(module, "module is a module's file name without directory or extension, such as \"zanth_engine\"; found " +
-                                quoted(place.module));
+                                quote(place.module));
         if (const GaugePlace* earlier = layout.find(place.module))
-            in.fail(module, "module " + quoted(place.module) + " is placed already at " + earlier->where);
+            in.fail(module, "module " + quote(place.module) + " is placed already at " + earlier->where);
         std::tie(place.x, place.y) = in.point(in.required(g, "at", "a [[gauge]]"), "at");
         const toml::node& load = in.required(g, "load", "a [[gauge]]");
         const std::int64_t number = in.integer(load, "load");

@@ -38,6 +38,7 @@ struct Layout {
     int width = 0;
     int height = 0;
     art::Rgb paint;
+    std::string size_where;  // "FILE:LINE:COLUMN" of the size, for messages
     std::vector<GaugePlace> gauges;  // in drawing order
 
     // The module names in load order.

@@ -13,6 +13,8 @@
 #include <link.h>
 #endif
 
+#include "escaped.h"
+
 namespace bench {
 
 std::string loader_path(const std::string& path) {
@@ -57,7 +59,7 @@ std::string directory_of(const std::string& path) {
 Library::Library(const std::string& path) {
     handle_ = LoadLibraryA(loader_path(in_current_folder_if_bare(path)).c_str());
     if (handle_ == nullptr)
-        throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
+        throw std::runtime_error("cannot load " + escaped(path) + ": error " + std::to_string(GetLastError()));
 }
 
 Library::~Library() {
@@ -128,7 +130,7 @@ Library::Library(const std::string& path) {
     if (handle == 0) {
         char text[256];
         const std::size_t length = loader_error(text, sizeof text);
-        throw std::runtime_error("cannot load " + path + ": " + std::string(text, std::min(length, sizeof text)));
+        throw std::runtime_error("cannot load " + escaped(path) + ": " + escaped(std::string(text, std::min(length, sizeof text))));
     }
     handle_ = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
 }
@@ -156,7 +158,7 @@ std::vector<std::uint32_t> Library::bitmap_ids() const { return {}; }
 
 Library::Library(const std::string& path) {
     handle_ = dlopen(in_current_folder_if_bare(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+    if (handle_ == nullptr) throw std::runtime_error("cannot load " + escaped(path) + ": " + escaped(dlerror()));
 }
 
 Library::~Library() {

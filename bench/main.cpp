@@ -6,7 +6,9 @@
 // (inspect.h), the pictures (pictures.h) and the window (window.h) each live
 // in their own place;
 // this file only joins them and turns failures into one line and an exit
-// status: 2 for a wrong command line, 1 for a module or file that fails.
+// status: 2 for a wrong command line, 1 for a module or file that fails. The
+// line stays one whatever a message carries: control characters print as
+// their escapes.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -15,6 +17,7 @@
 
 #include "aircraft.h"
 #include "cli.h"
+#include "escaped.h"
 #include "inspect.h"
 #include "print.h"
 #include "run.h"
@@ -74,15 +77,22 @@ int main(int argc, char** argv) {
     Options options;
     try {
         options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), draws_pictures);
+        if (options.command != Options::Command::help) check_paths(options);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "bench: %s (bench --help lists the options)\n", error.what());
+        std::fprintf(stderr, "bench: %s (bench --help lists the options)\n", escaped(error.what()).c_str());
         return 2;
     }
     try {
         return run_command(options);
+    } catch (const UsageError& error) {
+        // What the command line asks for and the modules or the layout
+        // cannot give (a --scale too small for their pictures).
+        std::fflush(stdout);
+        std::fprintf(stderr, "bench: %s (bench --help lists the options)\n", escaped(error.what()).c_str());
+        return 2;
     } catch (const std::exception& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "bench: %s\n", error.what());
+        std::fprintf(stderr, "bench: %s\n", escaped(error.what()).c_str());
         return 1;
     }
 }

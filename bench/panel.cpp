@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "escaped.h"
 #include "library.h"
 
 #ifndef ZANTH_BENCH_MODULE_DIR
@@ -39,8 +40,8 @@ Panel::Panel(Host& host, Layout layout, const std::string& modules_dir, const st
         const GaugePlace& place = *layout_.find(name);
         const std::string path = modules_dir + "/" + name + suffix;
         if (!std::ifstream(loader_path(path)))
-            throw FileError(place.where + ": module \"" + name + "\": no file " + path +
-                            "; expected a module built into " + modules_dir);
+            throw FileError(place.where + ": module \"" + name + "\": no file " + escaped(path) +
+                            "; expected a module built into " + escaped(modules_dir));
         try {
             host_.load(path);
         } catch (const std::exception& error) {

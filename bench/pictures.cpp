@@ -1,14 +1,13 @@
 #include "pictures.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "animation.h"
+#include "escaped.h"
 #include "render.h"
+#include "whole_file.h"
 
 namespace bench {
 
@@ -19,22 +18,11 @@ void keep_problems(const std::vector<std::string>& found, std::vector<std::strin
         if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
 }
 
-// Under a temporary name first: a picture that cannot be written leaves no
-// file behind, and an older one at the path stays as it was.
 void write(const art::Image& image, const std::string& path, const Options& options) {
     const art::PngEncoding encoding = options.small_pictures ? art::PngEncoding::small : art::PngEncoding::fast;
-    const std::string temporary = path + ".tmp";
-    errno = 0;
-    if (!art::write_png(image, temporary, encoding)) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
-    }
+    const std::vector<std::uint8_t> bytes = art::encode_png(image, encoding);
+    if (bytes.empty()) throw std::runtime_error("cannot write " + escaped(path) + ": the picture could not be encoded as PNG");
+    write_whole_file(path, bytes.data(), bytes.size());
 }
 
 // A frame is due at the first update at or after its time.
@@ -77,7 +65,7 @@ std::vector<std::string> draw_pictures(Session& session) {
             picture = render_panel(host, *session.panel(), look);
         } else {
             Module* m = options.gauge.empty() ? host.modules().front() : host.find(options.gauge);
-            if (m == nullptr) throw std::runtime_error("--gauge: no module " + options.gauge + " loaded");
+            if (m == nullptr) throw std::runtime_error("--gauge: no module " + escaped(options.gauge) + " loaded");
             picture = render(host, *m, look);
         }
         keep_problems(picture.problems, problems);

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "panel.h"
+#include "picture_size.h"
 
 namespace bench {
 
@@ -336,19 +337,16 @@ void fill_words(std::uint32_t* words, std::size_t count, std::uint32_t word) {
     std::wmemset(reinterpret_cast<wchar_t*>(words), static_cast<wchar_t>(word), count);
 }
 
-// The largest picture side the drawing library makes.
-constexpr int largest_side = 32767;
-
 // A frame of width x height filled with `fill`, and a surface drawing into
 // its words (an xRGB row is exactly width words: the drawing library's
 // stride for 32-bit pixels). The fill is the word the library itself would
 // paint, so that the frame needs no paint of its own. A picture that cannot
 // be made is refused before anything is drawn.
 SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height, art::Rgb fill) {
-    if (!(width <= largest_side && height <= largest_side))
+    if (!(width <= largest_picture_side && height <= largest_picture_side))
         throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
                                  std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
-                                 std::to_string(largest_side) + " a side");
+                                 std::to_string(largest_picture_side) + " a side");
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
     if (stride != w * 4) throw std::runtime_error(what + ": a row of " + std::to_string(w) + " pixels is not as many words");
@@ -376,8 +374,8 @@ Frame render_frame(Host& host, Module& module, const RenderOptions& options) {
     const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
     if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
     const double scale = scale_of(options);
-    const double width = std::max(1.0, std::round(background->width * scale));
-    const double height = std::max(1.0, std::round(background->height * scale));
+    const double width = std::max(1.0, picture_side(background->width, scale));
+    const double height = std::max(1.0, picture_side(background->height, scale));
 
     Frame frame;
     SurfacePtr surface =
@@ -397,8 +395,8 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 
 Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
     const double scale = scale_of(options);
-    const double width = std::max(1.0, std::round(panel.layout().width * scale));
-    const double height = std::max(1.0, std::round(panel.layout().height * scale));
+    const double width = std::max(1.0, picture_side(panel.layout().width, scale));
+    const double height = std::max(1.0, picture_side(panel.layout().height, scale));
     Frame frame;
     SurfacePtr surface =
         frame_surface(frame, "the picture of the panel", width, height, as_seen(panel.layout().paint, options.night));

@@ -36,8 +36,10 @@ public:
     using FrameHook = std::function<void(double seconds)>;
 
     // Loads the modules and runs them through the lifecycle up to the last
-    // frame. Throws std::runtime_error when a module cannot be loaded, and
-    // FileError for a layout or scenario that cannot be used.
+    // frame. Throws std::runtime_error when a module cannot be loaded,
+    // FileError for a layout or scenario that cannot be used (a panel too
+    // large to draw at --scale among them), and UsageError for a --scale at
+    // which a picture asked for would be under one pixel a side.
     void run(const FrameHook& after_frame = {});
 
     // "Light" as the bench plays it: the compass's storage when a module
@@ -57,6 +59,8 @@ public:
 
 private:
     void load();
+    void check_pictures();
+    void refuse_sets_overwritten_at_start() const;
     void frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame);
 
     const Options& options_;

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -10,8 +11,6 @@
 
 namespace bench {
 
-using toml_file::quoted;
-
 namespace {
 
 constexpr double longest_scenario = 3600.0;  // seconds
@@ -19,9 +18,15 @@ constexpr double longest_scenario = 3600.0;  // seconds
 // update that lands on it, whatever the rounding.
 constexpr double time_slack = 1e-9;
 
-std::string seconds_text(double seconds) {
+std::string number_text(double number) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+std::string token_text(u32 token) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(token));
     return text;
 }
 
@@ -31,18 +36,27 @@ std::string flight_value_names() {
     return names;
 }
 
+// A flight value outside the range the aircraft takes it in would be drawn
+// at the range's end while the scenario and the printout say otherwise.
+void check_range(const toml_file::Reader& in, const Quantity& what, const toml::node& node, double value) {
+    for (const FlightValue& v : flight_values())
+        if (what.name == v.name && !(value >= v.lowest && value <= v.highest))
+            in.fail(node, what.name + " is from " + number_text(v.lowest) + " to " + number_text(v.highest) + " (" +
+                              v.unit + "); found " + number_text(value));
+}
+
 Quantity quantity_of(const toml_file::Reader& in, const toml::key& key, const toml::node& value) {
     const std::string text(key.str());
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         u32 token = 0;
         auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), token, 16);
         if (error != std::errc() || end != text.data() + text.size() || token == 0)
-            in.fail(value, "token " + quoted(text) + " is not a number from 0x1 to 0xffffffff");
+            in.fail(value, "token " + quote(text) + " is not a number from 0x1 to 0xffffffff");
         return {token, {}};
     }
     for (const FlightValue& v : flight_values())
         if (text == v.name) return {0, text};
-    in.fail(value, "unknown value " + quoted(text) + "; expected a token such as 0x3D, or a flight value: " +
+    in.fail(value, "unknown value " + quote(text) + "; expected a token such as 0x3D, or a flight value: " +
                        flight_value_names());
 }
 
@@ -71,12 +85,38 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
     in.only(t, {"time", "set", "light", "night", "fail", "repair", "click"}, "a [[keyframe]]");
     Keyframe k;
     k.where = in.where(t);
+    // What each value of `set` writes, so that two spellings of one token
+    // (0x3D and 0x03D, or 0x3D and the airspeed that writes it) are refused:
+    // one of the two would be lost.
+    struct Written {
+        std::string key, where;
+        Quantity what;
+        std::vector<u32> tokens;
+    };
+    std::vector<Written> written;
     const toml::node& time = in.required(t, "time", "a [[keyframe]]");
     k.time = in.number(time, "time");
     if (k.time < 0.0 || k.time > longest_scenario) in.fail(time, "time is in seconds, from 0 to 3600");
     if (const toml::node* set = t.get("set"))
-        for (const auto& [key, value] : in.table(*set, "set"))
-            k.sets.push_back({quantity_of(in, key, value), in.number(value, "the value of " + quoted(key.str()))});
+        for (const auto& [key, value] : in.table(*set, "set")) {
+            Setting setting{quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str()))};
+            check_range(in, setting.what, value, setting.value);
+            const toml::source_position at = value.source().begin;
+            Written w{std::string(key.str()), std::to_string(at.line) + ":" + std::to_string(at.column), setting.what,
+                      setting.what.name.empty() ? std::vector<u32>{setting.what.token} : tokens_of(setting.what.name)};
+            for (const Written& other : written) {
+                // Flight values combine (an engine and its throttle); a token
+                // meets one value only.
+                if (!w.what.name.empty() && !other.what.name.empty()) continue;
+                for (u32 token : w.tokens)
+                    if (std::find(other.tokens.begin(), other.tokens.end(), token) != other.tokens.end())
+                        in.fail(value, quote(w.key) + " and " + quote(other.key) + " (at " + other.where +
+                                           ") both set token " + token_text(token) +
+                                           " in one keyframe; one of the two values would be lost");
+            }
+            written.push_back(std::move(w));
+            k.sets.push_back(std::move(setting));
+        }
     if (const toml::node* light = t.get("light")) {
         const std::int64_t value = in.integer(*light, "light");
         if (value < 0 || value > 0xFFFFFFFFLL) in.fail(*light, "light is a whole number from 0 (off) up; 1 is on");
@@ -109,13 +149,14 @@ Scenario read_scenario(const std::string& path) {
     in.only(head, {"name", "end"}, "[scenario]");
     scenario.name = in.text(in.required(head, "name", "[scenario]"), "name");
 
-    const toml::array& keyframes =
-        in.array(in.required(root, "keyframe", "a scenario"), "keyframe (the [[keyframe]] tables)");
+    const toml::node& keyframe_list = in.required(root, "keyframe", "a scenario");
+    const toml::array& keyframes = in.array(keyframe_list, "keyframe (the [[keyframe]] tables)");
+    if (keyframes.empty()) in.fail(keyframe_list, "keyframe is an empty array; a scenario has at least one [[keyframe]]");
     for (const toml::node& node : keyframes) {
         Keyframe k = keyframe_of(in, node);
         if (!scenario.keyframes.empty() && k.time < scenario.keyframes.back().time)
-            in.fail(*node.as_table()->get("time"), "time " + seconds_text(k.time) + " comes before the time of the keyframe above it, " +
-                                                       seconds_text(scenario.keyframes.back().time));
+            in.fail(*node.as_table()->get("time"), "time " + number_text(k.time) + " comes before the time of the keyframe above it, " +
+                                                       number_text(scenario.keyframes.back().time));
         scenario.keyframes.push_back(std::move(k));
     }
     scenario.end = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
@@ -123,7 +164,7 @@ Scenario read_scenario(const std::string& path) {
         scenario.end = in.number(*end, "end");
         const double last = scenario.keyframes.empty() ? 0.0 : scenario.keyframes.back().time;
         if (scenario.end < last || scenario.end > longest_scenario)
-            in.fail(*end, "end is in seconds, from the last keyframe's time, " + seconds_text(last) + ", to 3600");
+            in.fail(*end, "end is in seconds, from the last keyframe's time, " + number_text(last) + ", to 3600");
     }
     return scenario;
 }
@@ -136,8 +177,8 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Panel& pane
         for (const ScenarioClick& click : k.clicks) {
             PlacedGauge* gauge = panel_.find(click.gauge);
             if (gauge == nullptr)
-                throw FileError(click.where + ": gauge " + quoted(click.gauge) + " is not on the panel " +
-                                panel_.layout().path);
+                throw FileError(click.where + ": gauge " + quote(click.gauge) + " is not on the panel " +
+                                escaped(panel_.layout().path));
             if (click.x < 0 || click.y < 0 || click.x >= gauge->width || click.y >= gauge->height)
                 throw FileError(click.where + ": (" + std::to_string(click.x) + ", " + std::to_string(click.y) +
                                 ") lies outside " + click.gauge + "'s " + std::to_string(gauge->width) + " x " +
@@ -145,7 +186,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Panel& pane
         }
         for (const Setting& s : k.sets) {
             if (!s.what.name.empty() && host_.aircraft() == nullptr)
-                throw FileError(k.where + ": flight value " + quoted(s.what.name) + " needs the bench's aircraft");
+                throw FileError(k.where + ": flight value " + quote(s.what.name) + " needs the bench's aircraft");
             Track* track = nullptr;
             for (Track& t : tracks_)
                 if (t.what == s.what) track = &t;

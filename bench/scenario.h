@@ -73,8 +73,10 @@ struct Scenario {
 };
 
 // Throws FileError: a file that is not TOML, an unknown key, a value of the
-// wrong type, a time before the keyframe above it, a name that is no flight
-// value, a token that is not 0x1 or above.
+// wrong type, no keyframe, a time before the keyframe above it, a name that
+// is no flight value, a flight value outside its range, a token that is not
+// 0x1 or above, a token that one keyframe sets twice (under two spellings,
+// or directly and through a flight value that writes it).
 Scenario read_scenario(const std::string& path);
 
 class ScenarioPlayer {

@@ -1,5 +1,7 @@
 #include "toml_file.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -8,13 +10,6 @@
 #include "library.h"  // loader_path
 
 namespace bench::toml_file {
-
-std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
-    q.append(1, '"').append(text).append(1, '"');
-    return q;
-}
 
 std::string kind_of(const toml::node& node) {
     switch (node.type()) {
@@ -32,15 +27,21 @@ std::string kind_of(const toml::node& node) {
 }
 
 Reader::Reader(std::string path) : path_(std::move(path)) {
+    // A folder reads as nothing and a device may read without end: only a
+    // regular file is read.
+    struct stat status;
+    if (::stat(loader_path(path_).c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw FileError(escaped(path_) + (S_ISDIR(status.st_mode) ? ": is a directory" : ": is not a regular file") +
+                        "; expected a TOML file");
     std::ifstream in(loader_path(path_), std::ios::binary);
-    if (!in) throw FileError(path_ + ": cannot be read");
+    if (!in) throw FileError(escaped(path_) + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     try {
         root_ = toml::parse(text.str(), path_);
     } catch (const toml::parse_error& error) {
         const toml::source_position at = error.source().begin;
-        throw FileError(path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+        throw FileError(escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                         ": not TOML: " + std::string(error.description()));
     }
 }
@@ -49,7 +50,7 @@ int Reader::line(const toml::node& node) const { return static_cast<int>(node.so
 
 std::string Reader::where(const toml::node& node) const {
     const toml::source_position at = node.source().begin;
-    return path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+    return escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 void Reader::fail(const toml::node& node, const std::string& message) const {
@@ -65,15 +66,15 @@ void Reader::only(const toml::table& table, std::initializer_list<std::string_vi
         std::string expected;
         for (std::string_view k : keys) expected += (expected.empty() ? "" : ", ") + std::string(k);
         const toml::source_position at = key.source().begin;
-        const std::string place = at.line != 0 ? path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
+        const std::string place = at.line != 0 ? escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
                                                : where(value);
-        throw FileError(place + ": unknown key " + quoted(key.str()) + " in " + what + "; expected " + expected);
+        throw FileError(place + ": unknown key " + quote(key.str()) + " in " + what + "; expected " + expected);
     }
 }
 
 const toml::node& Reader::required(const toml::table& table, std::string_view key, const std::string& what) const {
     const toml::node* node = table.get(key);
-    if (node == nullptr) fail(table, what + " has no " + quoted(key));
+    if (node == nullptr) fail(table, what + " has no " + quote(key));
     return *node;
 }
 

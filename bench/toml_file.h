@@ -11,6 +11,7 @@
 
 #include <toml++/toml.h>
 
+#include "escaped.h"
 #include "file_error.h"
 
 namespace bench::toml_file {
@@ -49,7 +50,5 @@ private:
 
 // "a string", "an integer", ... for messages.
 std::string kind_of(const toml::node& node);
-// The text shown for a key in messages, quoted.
-std::string quoted(std::string_view text);
 
 }  // namespace bench::toml_file

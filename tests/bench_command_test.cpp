@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "support.h"
@@ -70,10 +71,28 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
     } cases[] = {
         {"--frames -1 " + quoted(module_path("zanth_sticker")), 2, "bench: --frames: -1 is negative"},
         {"--click zanth_nothing:1,2 " + quoted(module_path("zanth_sticker")), 2, "bench: --click: no module"},
+        {"--gauge '' --png p.png " + quoted(module_path("zanth_sticker")), 2, "bench: --gauge: an empty module name"},
+        {"--bitmaps /nonexistent " + quoted(module_path("zanth_sticker")), 2,
+         "bench: --bitmaps: \"/nonexistent\" is not a directory"},
+        {"--png same.png --sheet same.png " + quoted(module_path("zanth_sticker")), 2,
+         "bench: --sheet \"same.png\" is the file --png writes"},
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
+        {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: /nowhere/zanth\\nx.so: cannot open"},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
+         "/panel/scenarios/approach.toml' --set 0x3D=5",
+         2, "bench: --set: token 0x3D is set at 0 s by the scenario's keyframe at " ZANTH_SOURCE_DIR
+            "/panel/scenarios/approach.toml:18:1 (airspeed), before the first frame; --set would have no effect"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
+         "/panel/scenarios/approach.toml' --set 0x14B=1",
+         2, "bench: --set: token 0x14B is set at 0 s by the scenario's keyframe at"},
+        {"--panel /tmp", 1, "bench: /tmp: is a directory; expected a TOML file"},
+        {"--panel /dev/zero", 1, "bench: /dev/zero: is not a regular file; expected a TOML file"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario /dev/null", 1,
+         "bench: /dev/null: is not a regular file"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario /tmp", 1, "bench: /tmp: is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -94,6 +113,86 @@ TEST(BenchCommand, APictureThatCannotBeWrittenLeavesNoFile) {
     EXPECT_EQ(r.err, "bench: cannot write " + png + ": No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(png));
     EXPECT_FALSE(std::filesystem::exists(png + ".tmp"));
+}
+
+// A picture is written under a temporary name of its own: files and
+// folders beside it, whatever their names, stay as they were, and a write
+// that fails names its cause and leaves nothing behind.
+TEST(BenchCommand, WritingAPictureTouchesNoOtherPath) {
+    namespace fs = std::filesystem;
+    const fs::path dir = temp("pictures");
+    fs::create_directory(dir);
+    std::ofstream(dir / "s.png.tmp") << "notes\n";
+    fs::create_directory(dir / "k.png.tmp");
+    fs::create_directory(dir / "d.png");
+    std::ofstream(dir / "d.png" / "inside") << "kept\n";
+    auto listing = [&] {
+        std::set<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::string sticker = quoted(module_path("zanth_sticker"));
+
+    for (const char* name : {"s.png", "k.png"}) {
+        SCOPED_TRACE(name);
+        const Outcome r = bench_command(sticker + " --png " + quoted((dir / name).string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurp(dir / name).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+    EXPECT_EQ(slurp(dir / "s.png.tmp"), "notes\n");
+    EXPECT_TRUE(fs::is_directory(dir / "k.png.tmp"));
+
+    const std::string folder = (dir / "d.png").string();
+    const Outcome r = bench_command(sticker + " --png " + quoted(folder));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bench: cannot write " + folder + ": Is a directory\n");
+    EXPECT_EQ(slurp(dir / "d.png" / "inside"), "kept\n");
+    EXPECT_EQ(listing(), (std::set<std::string>{"s.png", "s.png.tmp", "k.png", "k.png.tmp", "d.png"}));
+    fs::remove_all(dir);
+}
+
+// A picture that cannot be made is refused once the sizes are known, before
+// any frame runs: under one pixel a side, naming --scale; too large to draw,
+// naming the layout's size and --scale.
+TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
+    const std::string layout = temp("huge.toml");
+    std::ofstream(layout) << "[panel]\nname = \"huge\"\nsize = [100000000, 100000000]\npaint = \"#000000\"\n"
+                             "[[gauge]]\nmodule = \"zanth_sticker\"\nat = [0, 0]\nload = 1\n";
+    const std::string scenario = temp("still.toml");
+    std::ofstream(scenario) << "[scenario]\nname = \"still\"\n[[keyframe]]\ntime = 0\n";
+    const std::string png = temp("never.png");
+    const std::string sticker = quoted(module_path("zanth_sticker"));
+    const std::string trijet = quoted(ZANTH_SOURCE_DIR "/panel/trijet.toml");
+    struct Case {
+        std::string args;
+        int status;
+        std::string line;
+    } cases[] = {
+        {sticker + " --scale 0.0001 --png " + quoted(png), 2,
+         "bench: --scale 0.0001 draws zanth_sticker (100 x 59) at 0 x 0 pixels; a picture is at least 1 pixel a side "
+         "(bench --help lists the options)"},
+        {sticker + " --scale 1e-300 --sheet " + quoted(png), 2, "bench: --scale 1e-300 draws zanth_sticker (100 x 59) at 0 x 0"},
+        {sticker + " --scale 0.008 --png " + quoted(png), 2, "bench: --scale 0.008 draws zanth_sticker (100 x 59) at 1 x 0"},
+        {"--panel " + trijet + " --scale 0.0001 --png " + quoted(png), 2, "bench: --scale 0.0001 draws the panel (1496 x 1519)"},
+        {"--panel " + quoted(layout) + " --png " + quoted(png), 1,
+         "bench: " + layout + ":3:8: size [100000000, 100000000] at --scale 1 makes a picture of 100000000 x 100000000 "
+         "pixels; a picture is at most 32767 a side"},
+        {"--panel " + trijet + " --scenario " + quoted(scenario) + " --animation " + quoted(png) + " --scale 12", 1,
+         ":15:8: size [1496, 1519] at --scale 12 makes a picture of 17952 x 18228 pixels; an animation frame is at most "
+         "16383 a side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = bench_command(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("bench: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "") << "refused before the run";
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    std::filesystem::remove(layout);
+    std::filesystem::remove(scenario);
 }
 
 TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
@@ -121,12 +220,14 @@ using namespace test;
 TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
     const std::string webp = temp("departure.webp");
     const std::string scenario = temp("short.toml");
+    std::ofstream(webp + ".tmp") << "notes\n";
     {
         std::ofstream(scenario) << "[scenario]\nname = \"short\"\nend = 0.5\n[[keyframe]]\ntime = 0\n"
                                    "click = [{ gauge = \"zanth_overhead\", at = [415, 34] }]\n";
     }
+    // --set gives the airspeed, which the scenario leaves alone.
     const Outcome r = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario " + quoted(scenario) +
-                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10");
+                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10 --set 0x3D=120");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("bench:"), std::string::npos) << r.err;  // the sanitizers may add their summary
     EXPECT_TRUE(has_line(r.out, "animation " + webp + ": 6 frames")) << r.out;
@@ -135,7 +236,9 @@ TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
     EXPECT_TRUE(has_line(r.out, "event 0x101c3 value 0 from zanth_fuel (16 times)")) << r.out;
     EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
     EXPECT_EQ(slurp(webp).substr(8, 4), "WEBP");
+    EXPECT_EQ(slurp(webp + ".tmp"), "notes\n") << "a file beside the animation stays";
     std::filesystem::remove(webp);
+    std::filesystem::remove(webp + ".tmp");
     std::filesystem::remove(scenario);
 
     const Outcome bad = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --click zanth_radar:1,1");

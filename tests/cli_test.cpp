@@ -1,7 +1,9 @@
 // The bench's command line: what it accepts, and the one line with which it
 // refuses everything else.
+#include <filesystem>
+
 #include "cli.h"
-#include "support.h"
+#include "panel_support.h"
 
 namespace {
 
@@ -75,6 +77,8 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"--set", "-1=1", a}, "--set: token \"-1\" is not a number"},
         {{"--set", "0x100000000=1", a}, "--set: token \"0x100000000\" is not a number"},
         {{"--set", " 5=1", a}, "--set: token \" 5\" is not a number"},
+        {{"--set", "0=5", a}, "--set: token \"0\" is not a token from 0x1 to 0xffffffff; token 0 means none"},
+        {{"--set", "0x0=5", a}, "--set: token \"0x0\" is not a token from 0x1"},
         {{"--set", "0x3D=12abc", a}, "--set: value \"12abc\" is not a finite number"},
         {{"--set", "0x3D=", a}, "--set: value \"\" is not a finite number"},
         {{"--set", "0x3D=nan", a}, "--set: value \"nan\" is not a finite number"},
@@ -100,6 +104,7 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"--click", ":1,2", a}, "--click: \":1,2\" is not NAME:X,Y"},
         {{"--click", "zanth_c:1,2", a, b}, "--click: no module \"zanth_c\" among the modules given"},
         {{"--gauge", "zanth_c", "--png", "p.png", a}, "--gauge: no module \"zanth_c\" among the modules given"},
+        {{"--gauge", "", "--png", "p.png", a}, "--gauge: an empty module name"},
         {{"--order", "zanth_a,zanth_c", a}, "--order: no module \"zanth_c\" among the modules given"},
         {{"--order", "zanth_a,zanth_a", a}, "--order: zanth_a listed twice"},
         {{a, "other/zanth_a.so"}, "module zanth_a given twice"},
@@ -120,6 +125,12 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         // unknown words
         {{"--frame", "2", a}, "unknown option --frame"},
         {{"--without", "Light", a}, "--without: the bench registers no outside variable \"Light\""},
+        // control characters in a name show as escapes, and the line stays one
+        {{"--without", "Foo\nBar", a}, "--without: the bench registers no outside variable \"Foo\\nBar\""},
+        {{"--click", "zanth\nx:1,2", a}, "--click: no module \"zanth\\nx\" among the modules given"},
+        {{"--gauge", std::string("zanth_a\0x", 9), "--png", "p.png", a},
+         "--gauge: no module \"zanth_a\\x00x\" among the modules given"},
+        {{"--fr\tames", "2", a}, "unknown option --fr\\tames"},
         {{"--frames"}, "--frames needs a value"},
         {{"run", a}, "unknown command \"run\""},
         {{"zanth_a"}, "unknown command \"zanth_a\""},
@@ -148,6 +159,47 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+// What only the file system can tell, checked before anything loads: an
+// output that is another output or an input under any spelling, and a
+// --bitmaps that is no directory.
+TEST(CommandLine, RefusesOutputsOverOtherFilesAndBitmapsThatAreNoDirectory) {
+    namespace fs = std::filesystem;
+    const test::TempFile layout("v.toml", "[panel]\n");
+    const test::TempFile module("zanth_a.so", "");
+    const fs::path folder = fs::path(layout.path()).parent_path();
+    const std::string layout_again = (folder / "." / fs::path(layout.path()).filename()).string();
+    const std::string module_again = (folder / ".." / folder.filename() / fs::path(module.path()).filename()).string();
+    const std::string here = (fs::current_path() / "same.png").string();
+    struct Case {
+        Args args;
+        const char* message;
+    } cases[] = {
+        {{"--png", "same.png", "--sheet", "same.png", a}, "--sheet \"same.png\" is the file --png writes; each output needs a file of its own"},
+        {{"--png", here, "--sheet", "./same.png", a}, "--sheet \"./same.png\" is the file --png writes"},
+        {{"--panel", layout.path(), "--png", layout.path()}, "--png \""},
+        {{"--panel", layout.path(), "--png", layout_again}, "is the file --panel reads; writing it would overwrite it"},
+        {{"--panel", "p.toml", "--scenario", layout.path(), "--animation", layout_again}, "is the file --scenario reads"},
+        {{"--panel", "p.toml", "--scenario", "s.toml", "--animation", "a.webp", "--png", "a.webp"}, "--animation \"a.webp\" is the file --png writes"},
+        {{"--png", module_again, module.path()}, "is the file of a module given; writing it would overwrite it"},
+        {{"--bitmaps", "/nonexistent", a}, "--bitmaps: \"/nonexistent\" is not a directory"},
+        {{"--bitmaps", layout.path(), a}, "is not a directory"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += " [" + arg + "]";
+        SCOPED_TRACE(line);
+        try {
+            bench::check_paths(parse(c.args));
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+    EXPECT_NO_THROW(bench::check_paths(parse({"--bitmaps", folder.string(), "--png", "p.png", "--sheet", "s.png", module.path()})));
 }
 
 TEST(CommandLine, PicturesOnlyWhereTheBenchDrawsThem) {
@@ -202,6 +254,7 @@ TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
         {{"--panel", "p.toml", "--night"}, "--night draws --png or --animation under the night ambient"},
         {{"--panel", "p.toml", "--panel", "q.toml"}, "--panel given twice"},
         {{"--panel", ""}, "--panel: an empty name"},
+        {{"--panel", "p.toml", "--set", "0x0=5"}, "--set: token \"0x0\" is not a token from 0x1 to 0xffffffff"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"not TOML", "[panel\nname = 1\n", ":1:"},
         LayoutCase{"an unknown key", "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\ncolour = 3\n",
                    ":5:1: unknown key \"colour\" in [panel]; expected name, size, paint"},
+        LayoutCase{"a key with a control character",
+                   "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n\"x\\ny\" = 3\n",
+                   ":5:1: unknown key \"x\\ny\" in [panel]"},
         LayoutCase{"a top-level table of another name", "[panels]\n", ":1:2: unknown key \"panels\" in a panel layout"},
         LayoutCase{"no [panel]", "[[gauge]]\nmodule = \"zanth_fd\"\nat = [0, 0]\nload = 1\n", "a panel layout has no \"panel\""},
         LayoutCase{"size of the wrong type", "[panel]\nname = \"t\"\nsize = \"big\"\npaint = \"#000000\"\n",
@@ -104,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"a paint that is no colour", "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"grey\"\n",
                    ":4:9: paint is a colour \"#rrggbb\"; found \"grey\""},
         LayoutCase{"no gauges", "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n", "has no \"gauge\""},
+        LayoutCase{"an empty list of gauges", "gauge = []\n[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n",
+                   ":1:9: gauge is an empty array; a panel layout places at least one [[gauge]]"},
         LayoutCase{"a gauge without a place",
                    "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n[[gauge]]\nmodule = \"zanth_fd\"\nload = 1\n",
                    ":5:1: a [[gauge]] has no \"at\""},
@@ -115,6 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n[[gauge]]\nmodule = \"modules/zanth_fd.so\"\n"
                    "at = [0, 0]\nload = 1\n",
                    ":6:10: module is a module's file name without directory or extension"},
+        LayoutCase{"a module name that ends in NUL",
+                   "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n[[gauge]]\nmodule = \"zanth_fd\\u0000\"\n"
+                   "at = [0, 0]\nload = 1\n",
+                   ":6:10: module is a module's file name without directory or extension, such as \"zanth_engine\"; found "
+                   "\"zanth_fd\\x00\""},
+        LayoutCase{"a module name with a line break",
+                   "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n[[gauge]]\nmodule = \"zanth\\nfd\"\n"
+                   "at = [0, 0]\nload = 1\n",
+                   "found \"zanth\\nfd\""},
         LayoutCase{"a module placed twice",
                    "[panel]\nname = \"t\"\nsize = [1, 1]\npaint = \"#000000\"\n[[gauge]]\nmodule = \"zanth_fd\"\nat = [0, 0]\n"
                    "load = 1\n[[gauge]]\nmodule = \"zanth_fd\"\nat = [0, 0]\nload = 2\n",

@@ -43,11 +43,28 @@ INSTANTIATE_TEST_SUITE_P(
                      ":6:8: time 5 comes before the time of the keyframe above it, 10"},
         ScenarioCase{"a name that is no flight value", "[[keyframe]]\ntime = 0\nset = { airspeeed = 1 }\n",
                      ":5:21: unknown value \"airspeeed\"; expected a token such as 0x3D, or a flight value: airspeed, altitude"},
+        ScenarioCase{"a name with a line break", "[[keyframe]]\ntime = 0\nset = { \"air\\nspeed\" = 1 }\n",
+                     ":5:24: unknown value \"air\\nspeed\"; expected a token"},
         ScenarioCase{"token 0", "[[keyframe]]\ntime = 0\nset = { 0x0 = 1 }\n",
                      ":5:15: token \"0x0\" is not a number from 0x1 to 0xffffffff"},
         ScenarioCase{"a token that is no number", "[[keyframe]]\ntime = 0\nset = { 0x3G = 1 }\n", "token \"0x3G\" is not a number"},
         ScenarioCase{"a value that is no number", "[[keyframe]]\ntime = 0\nset = { airspeed = \"fast\" }\n",
                      ":5:20: the value of \"airspeed\" is a number; found a string"},
+        ScenarioCase{"a throttle beyond take-off", "[[keyframe]]\ntime = 0\nset = { throttle1 = 5 }\n",
+                     ":5:21: throttle1 is from -1 to 1 (-1 full reverse, 0 idle, 1 take-off, engine 1); found 5"},
+        ScenarioCase{"an engine beyond running", "[[keyframe]]\ntime = 0\nset = { engine1 = 7 }\n",
+                     ":5:19: engine1 is from 0 to 1 (0 shut down to 1 running, engine 1); found 7"},
+        ScenarioCase{"flaps beyond the dial", "[[keyframe]]\ntime = 0\nset = { flaps = 400 }\n",
+                     ":5:17: flaps is from 0 to 40 (degrees on the flap dial, 0 (UP) to 40 (0x14A)); found 400"},
+        ScenarioCase{"flaps below up", "[[keyframe]]\ntime = 0\nset = { flaps = -0.5 }\n", "flaps is from 0 to 40"},
+        ScenarioCase{"a token under two spellings", "[[keyframe]]\ntime = 0\nset = { 0x3D = 100, 0x03D = 300 }\n",
+                     ":5:16: \"0x3D\" and \"0x03D\" (at 5:29) both set token 0x3D in one keyframe; one of the two values "
+                     "would be lost"},
+        ScenarioCase{"a token and the flight value that writes it",
+                     "[[keyframe]]\ntime = 0\nset = { airspeed = 100, 0x3D = 300 }\n",
+                     ":5:20: \"airspeed\" and \"0x3D\" (at 5:32) both set token 0x3D in one keyframe"},
+        ScenarioCase{"a token an engine writes", "[[keyframe]]\ntime = 0\nset = { engine2 = 1, 0xAA = 5 }\n",
+                     ":5:19: \"engine2\" and \"0xAA\" (at 5:29) both set token 0xAA"},
         ScenarioCase{"a negative light", "[[keyframe]]\ntime = 0\nlight = -1\n", ":5:9: light is a whole number from 0"},
         ScenarioCase{"night that is no boolean", "[[keyframe]]\ntime = 0\nnight = 1\n",
                      ":5:9: night is true (the night ambient) or false; found an integer"},
@@ -64,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });
+
+// An empty list of keyframes is refused as a missing one is, with an end
+// or without.
+TEST(ScenarioFiles, AnEmptyListOfKeyframesIsRefused) {
+    for (const char* end : {"", "end = 5\n"}) {
+        SCOPED_TRACE(end);
+        TempFile file("scenario.toml", std::string("keyframe = []\n[scenario]\nname = \"t\"\n") + end);
+        expect_file_error([](const std::string& path) { read_scenario(path); }, file.path(),
+                          ":1:12: keyframe is an empty array; a scenario has at least one [[keyframe]]");
+    }
+}
 
 TEST(ScenarioOnThePanel, ClicksMustLandInsideAGaugeOfThePanel) {
     struct Case {

@@ -1,0 +1,29 @@
+// Names and paths as the bench's messages show them. Every message is one
+// line, so a control character in a name shows as its escape (\n, \t, \x00)
+// instead of breaking the line or, a NUL, ending the message early.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bench {
+
+inline std::string escaped(std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) shown += c;
+        else if (c == '\n') shown += "\\n";
+        else if (c == '\r') shown += "\\r";
+        else if (c == '\t') shown += "\\t";
+        else shown.append("\\x").append(1, digits[byte >> 4]).append(1, digits[byte & 0xf]);
+    }
+    return shown;
+}
+
+// The escaped text between double quotes.
+inline std::string quote(std::string_view text) { return "\"" + escaped(text) + "\""; }
+
+}  // namespace bench
