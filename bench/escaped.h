@@ -23,7 +23,13 @@ inline std::string escaped(std::string_view text) {
     return shown;
 }
 
-// The escaped text between double quotes.
-inline std::string quote(std::string_view text) { return "\"" + escaped(text) + "\""; }
+// The escaped text between double quotes (appended piece by piece, which
+// the cross compiler does not mistake for an overlapping copy).
+inline std::string quote(std::string_view text) {
+    std::string quoted = "\"";
+    quoted += escaped(text);
+    quoted += '"';
+    return quoted;
+}
 
 }  // namespace bench
