@@ -147,6 +147,14 @@ const std::map<std::string, double> initial_systems = {
 
 // ---- Flight values -----------------------------------------------------------------
 
+// The ranges the engines take their values in: listed with the values, and
+// held to when an engine is written.
+struct Range {
+    double lowest, highest;
+};
+constexpr Range engine_range = {0, 1};     // shut down to running
+constexpr Range throttle_range = {-1, 1};  // full reverse to take-off
+
 const std::vector<FlightValue> flight_value_list = {
     {"airspeed", "knots (0x3D; Mach 0x40 and the maximum speed 0x3F follow with the altitude)"},
     {"altitude", "feet (0x4A, and 0x49 in metres)"},
@@ -156,12 +164,12 @@ const std::vector<FlightValue> flight_value_list = {
     {"on_ground", "1 on the ground, 0 in the air (0x3C)"},
     {"flaps", "degrees on the flap dial, 0 (UP) to 40 (0x14A)", 0, 40},
     {"tat", "degrees Celsius (0x15E)"},
-    {"engine1", "0 shut down to 1 running, engine 1", 0, 1},
-    {"engine2", "0 shut down to 1 running, engine 2", 0, 1},
-    {"engine3", "0 shut down to 1 running, engine 3", 0, 1},
-    {"throttle1", "-1 full reverse, 0 idle, 1 take-off, engine 1", -1, 1},
-    {"throttle2", "-1 full reverse, 0 idle, 1 take-off, engine 2", -1, 1},
-    {"throttle3", "-1 full reverse, 0 idle, 1 take-off, engine 3", -1, 1},
+    {"engine1", "0 shut down to 1 running, engine 1", engine_range.lowest, engine_range.highest},
+    {"engine2", "0 shut down to 1 running, engine 2", engine_range.lowest, engine_range.highest},
+    {"engine3", "0 shut down to 1 running, engine 3", engine_range.lowest, engine_range.highest},
+    {"throttle1", "-1 full reverse, 0 idle, 1 take-off, engine 1", throttle_range.lowest, throttle_range.highest},
+    {"throttle2", "-1 full reverse, 0 idle, 1 take-off, engine 2", throttle_range.lowest, throttle_range.highest},
+    {"throttle3", "-1 full reverse, 0 idle, 1 take-off, engine 3", throttle_range.lowest, throttle_range.highest},
 };
 
 // The flap dial's marks: degrees, then the token.
@@ -372,8 +380,9 @@ void Aircraft::write_flight_values() {
 // runs only while the engine fuel valves are open.
 void Aircraft::write_engine(int engine) {
     const std::string n = std::to_string(engine);
-    const double throttle = std::clamp(given("throttle" + n, 0), -1.0, 1.0);
-    const double running = std::clamp(given("engine" + n, 0), 0.0, 1.0) * systems_["fuel.engine_valves.position"];
+    const double throttle = std::clamp(given("throttle" + n, 0), throttle_range.lowest, throttle_range.highest);
+    const double running =
+        std::clamp(given("engine" + n, 0), engine_range.lowest, engine_range.highest) * systems_["fuel.engine_valves.position"];
     const double thrust = std::abs(throttle);
     auto dial = [&](const EngineDial& d) { return lerp(d.shut_down, lerp(d.idle, d.take_off, thrust), running); };
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "escaped.h"
+#include "message_text.h"
 #include "library.h"  // module_name_of
 
 namespace bench {
@@ -367,29 +367,29 @@ void check_paths(const Options& options) {
         if (!std::filesystem::is_directory(loader_path(options.host.bitmap_root), error))
             refuse("--bitmaps: " + quote(options.host.bitmap_root) + " is not a directory");
     }
-    // Each path with what it is to the run, for the message.
-    struct Named {
+    struct Output {
         const char* option;
         const std::string& path;
-        const char* role;
     };
-    const Named outputs[] = {{"--png", options.png, "--png writes"},
-                             {"--sheet", options.sheet, "--sheet writes"},
-                             {"--animation", options.animation, "--animation writes"}};
-    std::vector<Named> inputs = {{"--panel", options.panel, "--panel reads"},
-                                 {"--scenario", options.scenario, "--scenario reads"}};
-    for (const std::string& module : options.modules) inputs.push_back({"MODULE", module, "of a module given"});
+    // A file the run reads, with what it is to the run, for the message.
+    struct Input {
+        const char* role;
+        const std::string& path;
+    };
+    const Output outputs[] = {{"--png", options.png}, {"--sheet", options.sheet}, {"--animation", options.animation}};
+    std::vector<Input> inputs = {{"--panel reads", options.panel}, {"--scenario reads", options.scenario}};
+    for (const std::string& module : options.modules) inputs.push_back({"of a module given", module});
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        const Named& out = outputs[i];
+        const Output& out = outputs[i];
         if (out.path.empty()) continue;
-        auto refuse_same = [&](const Named& other, const char* why) {
-            refuse(std::string(out.option) + " " + quote(out.path) + " is the file " + other.role + "; " + why);
+        auto refuse_same = [&](const std::string& role, const char* why) {
+            refuse(std::string(out.option) + " " + quote(out.path) + " is the file " + role + "; " + why);
         };
         for (std::size_t j = 0; j < i; ++j)
             if (!outputs[j].path.empty() && same_file(outputs[j].path, out.path))
-                refuse_same(outputs[j], "each output needs a file of its own");
-        for (const Named& in : inputs)
-            if (!in.path.empty() && same_file(in.path, out.path)) refuse_same(in, "writing it would overwrite it");
+                refuse_same(std::string(outputs[j].option) + " writes", "each output needs a file of its own");
+        for (const Input& in : inputs)
+            if (!in.path.empty() && same_file(in.path, out.path)) refuse_same(in.role, "writing it would overwrite it");
     }
 }
 

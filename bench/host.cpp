@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "aircraft.h"
-#include "escaped.h"
+#include "message_text.h"
 #include "host_services.h"
 #include "library.h"
 #include "needle.h"

@@ -13,7 +13,7 @@
 #include <link.h>
 #endif
 
-#include "escaped.h"
+#include "message_text.h"
 
 namespace bench {
 

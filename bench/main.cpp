@@ -17,7 +17,7 @@
 
 #include "aircraft.h"
 #include "cli.h"
-#include "escaped.h"
+#include "message_text.h"
 #include "inspect.h"
 #include "print.h"
 #include "run.h"

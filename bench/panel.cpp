@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "escaped.h"
+#include "message_text.h"
 #include "library.h"
 
 #ifndef ZANTH_BENCH_MODULE_DIR

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "animation.h"
-#include "escaped.h"
+#include "message_text.h"
 #include "render.h"
 #include "whole_file.h"
 

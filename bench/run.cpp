@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "aircraft.h"
-#include "escaped.h"
+#include "message_text.h"
 #include "picture_size.h"
 
 namespace bench {
@@ -51,12 +51,10 @@ void Session::refuse_sets_overwritten_at_start() const {
     for (const Keyframe& k : scenario_->keyframes) {
         if (k.time > 0.0) break;
         for (const Setting& s : k.sets) {
-            const std::vector<u32> tokens = s.what.name.empty() ? std::vector<u32>{s.what.token} : tokens_of(s.what.name);
+            const std::vector<u32> tokens = tokens_written(s.what);
             for (const SetValue& set : options_.sets) {
                 if (std::find(tokens.begin(), tokens.end(), set.token) == tokens.end()) continue;
-                char token[16];
-                std::snprintf(token, sizeof token, "0x%X", static_cast<unsigned>(set.token));
-                throw UsageError("--set: token " + std::string(token) + " is set at 0 s by the scenario's keyframe at " +
+                throw UsageError("--set: token " + hex_text(set.token) + " is set at 0 s by the scenario's keyframe at " +
                                  k.where + (s.what.name.empty() ? "" : " (" + s.what.name + ")") +
                                  ", before the first frame; --set would have no effect");
             }
@@ -87,12 +85,6 @@ std::string size_text(double width, double height) {
     return text;
 }
 
-std::string scale_text(double scale) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", scale);
-    return text;
-}
-
 }  // namespace
 
 // Every picture the options ask for can be made at --scale: at least one
@@ -103,7 +95,7 @@ void Session::check_pictures() {
     auto too_small = [&](const std::string& what, int width, int height) {
         const double w = picture_side(width, scale), h = picture_side(height, scale);
         if (!(w >= 1 && h >= 1))
-            throw UsageError("--scale " + scale_text(scale) + " draws " + what + " (" + size_text(width, height) +
+            throw UsageError("--scale " + number_text(scale) + " draws " + what + " (" + size_text(width, height) +
                              ") at " + size_text(w, h) + " pixels; a picture is at least 1 pixel a side");
     };
     auto module_picture = [&](Module& m) {
@@ -117,7 +109,7 @@ void Session::check_pictures() {
         const double w = picture_side(layout.width, scale), h = picture_side(layout.height, scale);
         if (!(w <= largest && h <= largest))
             throw FileError(layout.size_where + ": size [" + std::to_string(layout.width) + ", " +
-                            std::to_string(layout.height) + "] at --scale " + scale_text(scale) + " makes a picture of " +
+                            std::to_string(layout.height) + "] at --scale " + number_text(scale) + " makes a picture of " +
                             size_text(w, h) + " pixels; " +
                             (largest == largest_animation_side ? "an animation frame" : "a picture") + " is at most " +
                             std::to_string(largest) + " a side");

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
 
 #include "aircraft.h"
+#include "message_text.h"
 #include "panel.h"
 #include "toml_file.h"
 
@@ -17,18 +17,6 @@ constexpr double longest_scenario = 3600.0;  // seconds
 // Update times are counted as k / rate: a keyframe at 0.1 s is due at the
 // update that lands on it, whatever the rounding.
 constexpr double time_slack = 1e-9;
-
-std::string number_text(double number) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", number);
-    return text;
-}
-
-std::string token_text(u32 token) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(token));
-    return text;
-}
 
 std::string flight_value_names() {
     std::string names;
@@ -103,7 +91,7 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
             check_range(in, setting.what, value, setting.value);
             const toml::source_position at = value.source().begin;
             Written w{std::string(key.str()), std::to_string(at.line) + ":" + std::to_string(at.column), setting.what,
-                      setting.what.name.empty() ? std::vector<u32>{setting.what.token} : tokens_of(setting.what.name)};
+                      tokens_written(setting.what)};
             for (const Written& other : written) {
                 // Flight values combine (an engine and its throttle); a token
                 // meets one value only.
@@ -111,7 +99,7 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
                 for (u32 token : w.tokens)
                     if (std::find(other.tokens.begin(), other.tokens.end(), token) != other.tokens.end())
                         in.fail(value, quote(w.key) + " and " + quote(other.key) + " (at " + other.where +
-                                           ") both set token " + token_text(token) +
+                                           ") both set token " + hex_text(token) +
                                            " in one keyframe; one of the two values would be lost");
             }
             written.push_back(std::move(w));
@@ -138,6 +126,10 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
 }
 
 }  // namespace
+
+std::vector<u32> tokens_written(const Quantity& what) {
+    return what.name.empty() ? std::vector<u32>{what.token} : tokens_of(what.name);
+}
 
 Scenario read_scenario(const std::string& path) {
     toml_file::Reader in(path);

@@ -43,6 +43,10 @@ struct Quantity {
     bool operator==(const Quantity&) const = default;
 };
 
+// The tokens a setting of `what` writes: its own token, or those the
+// aircraft writes the flight value into.
+std::vector<u32> tokens_written(const Quantity& what);
+
 struct Setting {
     Quantity what;
     double value = 0.0;

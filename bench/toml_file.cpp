@@ -40,18 +40,17 @@ Reader::Reader(std::string path) : path_(std::move(path)) {
     try {
         root_ = toml::parse(text.str(), path_);
     } catch (const toml::parse_error& error) {
-        const toml::source_position at = error.source().begin;
-        throw FileError(escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                        ": not TOML: " + std::string(error.description()));
+        throw FileError(at(error.source().begin) + ": not TOML: " + std::string(error.description()));
     }
 }
 
 int Reader::line(const toml::node& node) const { return static_cast<int>(node.source().begin.line); }
 
-std::string Reader::where(const toml::node& node) const {
-    const toml::source_position at = node.source().begin;
-    return escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+std::string Reader::at(const toml::source_position& position) const {
+    return escaped(path_) + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
 }
+
+std::string Reader::where(const toml::node& node) const { return at(node.source().begin); }
 
 void Reader::fail(const toml::node& node, const std::string& message) const {
     throw FileError(where(node) + ": " + message);
@@ -65,9 +64,7 @@ void Reader::only(const toml::table& table, std::initializer_list<std::string_vi
         if (known) continue;
         std::string expected;
         for (std::string_view k : keys) expected += (expected.empty() ? "" : ", ") + std::string(k);
-        const toml::source_position at = key.source().begin;
-        const std::string place = at.line != 0 ? escaped(path_) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)
-                                               : where(value);
+        const std::string place = key.source().begin.line != 0 ? at(key.source().begin) : where(value);
         throw FileError(place + ": unknown key " + quote(key.str()) + " in " + what + "; expected " + expected);
     }
 }

@@ -11,7 +11,7 @@
 
 #include <toml++/toml.h>
 
-#include "escaped.h"
+#include "message_text.h"
 #include "file_error.h"
 
 namespace bench::toml_file {
@@ -24,8 +24,9 @@ public:
     const toml::table& root() const { return root_; }
     const std::string& path() const { return path_; }
 
-    // "FILE:LINE" of a node.
+    // "FILE:LINE:COLUMN" of a node, or of a place in the file.
     std::string where(const toml::node& node) const;
+    std::string at(const toml::source_position& position) const;
     int line(const toml::node& node) const;
     [[noreturn]] void fail(const toml::node& node, const std::string& message) const;
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "escaped.h"
+#include "message_text.h"
 
 namespace bench {
 

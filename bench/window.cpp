@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "canvas.h"
+#include "message_text.h"
 #include "render.h"
 #include "window_flight.h"
 #include "window_keys.h"
@@ -29,12 +30,6 @@ using zanth::s32;
 void say(const std::string& line) {
     std::printf("window: %s\n", line.c_str());
     std::fflush(stdout);
-}
-
-std::string hex(u32 value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
 }
 
 std::string fixed(const char* format, double value) {
@@ -338,7 +333,7 @@ void Window::report_problems() {
     for (const LeftAlone& event : flight_.newly_left_alone()) {
         std::string from;
         for (const std::string& m : event.modules) from += (from.empty() ? "" : ", ") + m;
-        say("left alone by the aircraft: event " + hex(event.id) + " value " + std::to_string(event.value) + " from " + from);
+        say("left alone by the aircraft: event " + hex_text(event.id) + " value " + std::to_string(event.value) + " from " + from);
     }
     // The logs the command line prints are not kept for a window that runs
     // for hours.
@@ -423,7 +418,7 @@ void Window::click(int x, int y) {
     else if (result.called_function)
         message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", its function");
     else
-        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", event " + hex(result.event_id));
+        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", event " + hex_text(result.event_id));
 }
 
 void Window::key(const SDL_KeyboardEvent& event) {
@@ -486,10 +481,10 @@ std::vector<std::string> Window::status_left() {
             if (const FlightGauge* g = flight_.at(p->x, p->y)) {
                 const int gx = p->x - g->x, gy = p->y - g->y;
                 pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
-                if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex(help);
+                if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex_text(help);
                 if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, gx, gy))
                     pointer += "   " + cursor_word(r->cursor) + ": " +
-                               (r->function != nullptr ? std::string("its function") : "event " + hex(r->event_id));
+                               (r->function != nullptr ? std::string("its function") : "event " + hex_text(r->event_id));
             }
         }
 

@@ -1,8 +1,11 @@
-// Names and paths as the bench's messages show them. Every message is one
-// line, so a control character in a name shows as its escape (\n, \t, \x00)
-// instead of breaking the line or, a NUL, ending the message early.
+// Names, paths, numbers and tokens as the bench's messages show them. Every
+// message is one line, so a control character in a name shows as its
+// escape (\n, \t, \x00) instead of breaking the line or, a NUL, ending the
+// message early.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,20 @@ inline std::string quote(std::string_view text) {
     quoted += escaped(text);
     quoted += '"';
     return quoted;
+}
+
+// A number as "%g" writes it: 0.5, 3600, 1e+08.
+inline std::string number_text(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+// A token or event id in hex: 0x3D, 0x10155.
+inline std::string hex_text(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
 }
 
 }  // namespace bench
