@@ -2,14 +2,14 @@
 // its own and of the whole panel, as the bench host runs it.
 #include <benchmark/benchmark.h>
 
-#include "scene.h"
+#include "loaded_panel.h"
 
 namespace benchmarks {
 namespace {
 
 void frame(benchmark::State& state, std::vector<std::string> paths) {
-    Scene scene(std::move(paths), 0);
-    bench::Host& host = scene.host();
+    LoadedPanel loaded(std::move(paths), 0);
+    bench::Host& host = loaded.host();
     for (auto _ : state) host.frame();
     state.counters["modules"] = static_cast<double>(host.modules().size());
 }

@@ -6,47 +6,47 @@
 
 #include <filesystem>
 
-#include "animation.h"
-#include "panel.h"
-#include "render.h"
-#include "scene.h"
+#include "render/animation.h"
+#include "session/panel.h"
+#include "render/render.h"
+#include "loaded_panel.h"
 
 namespace benchmarks {
 namespace {
 
 void render_module(benchmark::State& state, std::string path, bool night) {
-    Scene scene({std::move(path)}, night ? 1 : 0);
-    bench::Host& host = scene.host();
+    LoadedPanel loaded({std::move(path)}, night ? 1 : 0);
+    bench::Host& host = loaded.host();
     bench::Module& m = *host.modules().front();
     for (auto _ : state) benchmark::DoNotOptimize(bench::render_frame(host, m, {.night = night}));
 }
 
 void render_panel(benchmark::State& state, bool night) {
-    Scene scene = Scene::panel(night ? 1 : 0);
+    LoadedPanel loaded = LoadedPanel::panel(night ? 1 : 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::render_panel_frame(scene.host(), *scene.session->panel(), {.night = night}));
+        benchmark::DoNotOptimize(bench::render_panel_frame(loaded.host(), *loaded.session->panel(), {.night = night}));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void copy_panel(benchmark::State& state) {
-    Scene scene = Scene::panel(0);
-    const bench::Frame frame = bench::render_panel_frame(scene.host(), *scene.session->panel());
+    LoadedPanel loaded = LoadedPanel::panel(0);
+    const bench::Frame frame = bench::render_panel_frame(loaded.host(), *loaded.session->panel());
     for (auto _ : state) benchmark::DoNotOptimize(bench::image_of(frame));
 }
 
 // The pictures the encoders take: one module's, and the panel's.
 const art::Image& engine_picture() {
     static const art::Image picture = [] {
-        Scene scene({ZANTH_MODULE_DIR "/zanth_engine" ZANTH_MODULE_SUFFIX}, 0);
-        return bench::render(scene.host(), *scene.host().modules().front()).image;
+        LoadedPanel loaded({ZANTH_MODULE_DIR "/zanth_engine" ZANTH_MODULE_SUFFIX}, 0);
+        return bench::render(loaded.host(), *loaded.host().modules().front()).image;
     }();
     return picture;
 }
 
 const art::Image& panel_picture() {
     static const art::Image day = [] {
-        Scene scene = Scene::panel(0);
-        return bench::render_panel(scene.host(), *scene.session->panel()).image;
+        LoadedPanel loaded = LoadedPanel::panel(0);
+        return bench::render_panel(loaded.host(), *loaded.session->panel()).image;
     }();
     return day;
 }
@@ -63,8 +63,8 @@ void encode_png(benchmark::State& state, const art::Image& (*picture)(), art::Pn
 // as the recorder adds them.
 bench::Frame panel_frame(bool night) {
     // One panel at a time: a module is loaded by one host only.
-    Scene scene = Scene::panel(night ? 1 : 0);
-    return bench::render_panel_frame(scene.host(), *scene.session->panel(), {.night = night});
+    LoadedPanel loaded = LoadedPanel::panel(night ? 1 : 0);
+    return bench::render_panel_frame(loaded.host(), *loaded.session->panel(), {.night = night});
 }
 
 void animation_frame(benchmark::State& state) {

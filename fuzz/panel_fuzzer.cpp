@@ -27,7 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "aircraft/aircraft.h"
+#include "host/host.h"
 #include "module_reset.h"
 #include "named_variables.h"
 
@@ -201,6 +202,7 @@ class Session {
 public:
     Session(const Panel& panel, std::uint8_t setup, std::uint8_t rotation)
         : panel_(panel), host_(options_for(setup)) {
+        if ((setup & 0x10) == 0) aircraft_ = std::make_unique<bench::Aircraft>(host_);
         for (const auto& image : panel_.images) modules_.push_back(&host_.load(image->path()));
         // The bench plays the owners of "Light" and "Alt.Alert" when no
         // module of the panel registers them.
@@ -279,7 +281,6 @@ private:
         options.outside.fd_mode_select = (setup & 0x02) == 0;
         options.outside.fd_alt_hold = (setup & 0x04) == 0;
         options.outside.fd_pitch_command = (setup & 0x08) == 0;
-        options.answer_events = (setup & 0x10) == 0;
         return options;
     }
 
@@ -376,6 +377,8 @@ private:
     u32 light_ = 0;
     u32 alt_alert_ = 11000;
     Host host_;
+    // Answers the key events the way the simulator would, unless the setup leaves them unanswered.
+    std::unique_ptr<bench::Aircraft> aircraft_;
     std::vector<Module*> modules_;
     struct Seen {
         const void* storage;

@@ -4,7 +4,7 @@
 // marks they mean.
 #include <cmath>
 
-#include "aircraft.h"
+#include "aircraft/aircraft.h"
 #include "support.h"
 
 namespace {
@@ -57,10 +57,10 @@ TEST_P(Events, DoWhatTheirRowsSay) {
     Bench bench{{"zanth_brake"}};
     Host& host = bench.host;
     for (auto [token, value] : c.before) host.set(token, value);
-    for (int i = 0; i < 2; ++i) host.dispatch({c.event, 0, "test", false});
+    for (int i = 0; i < 2; ++i) host.send_key_event({c.event, 0, "test", false});
     for (auto [token, value] : c.after) EXPECT_DOUBLE_EQ(host.get(token), value) << "token 0x" << std::hex << token;
-    for (auto [name, value] : c.systems) EXPECT_EQ(host.aircraft()->value(name), value) << name;
-    EXPECT_TRUE(host.aircraft()->left_alone().empty());
+    for (auto [name, value] : c.systems) EXPECT_EQ(bench.aircraft->value(name), value) << name;
+    EXPECT_TRUE(bench.aircraft->left_alone().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Events, ::testing::ValuesIn(event_cases), [](const auto& info) {
@@ -79,9 +79,10 @@ using namespace test;
 constexpr double update = 1.0 / 30;
 
 // Simulated time in updates, each followed by a frame, as a panel run goes.
-void fly(Host& host, double seconds) {
+void fly(Bench& bench, double seconds) {
+    Host& host = bench.host;
     for (long i = std::lround(seconds / update); i > 0; --i) {
-        host.aircraft()->advance(update);
+        bench.aircraft->advance(update);
         host.frame();
     }
 }
@@ -94,19 +95,19 @@ TEST(AircraftTravel, TheGearTakesEightSecondsEachWayAndTheValvesThree) {
     host.click(bench[0], 188, 365);  // gear down
     EXPECT_EQ(host.get(0x14B), 1.0);
     EXPECT_EQ(host.get(0x14D), 0.0) << "the gear starts moving with time";
-    fly(host, 4);
+    fly(bench, 4);
     EXPECT_NEAR(host.get(0x14D), 16383 / 2.0, 1e-6);
-    fly(host, 5);
+    fly(bench, 5);
     EXPECT_EQ(host.get(0x14D), 16383.0) << "and stops down";
     host.click(bench[0], 188, 166);  // gear up
-    fly(host, 2);
+    fly(bench, 2);
     EXPECT_NEAR(host.get(0x14D), 16383 * 0.75, 1e-6);
 
-    Aircraft& aircraft = *host.aircraft();
-    host.dispatch({0x101A3, 0, "test", false});  // engine valves closed
-    fly(host, 1.5);
+    Aircraft& aircraft = *bench.aircraft;
+    host.send_key_event({0x101A3, 0, "test", false});  // engine valves closed
+    fly(bench, 1.5);
     EXPECT_NEAR(*aircraft.value("fuel.engine_valves.position"), 0.5, 1e-9);
-    fly(host, 3);
+    fly(bench, 3);
     EXPECT_EQ(aircraft.value("fuel.engine_valves.position"), 0.0);
 }
 
@@ -126,7 +127,7 @@ TEST(AircraftTime, TheClockRunsOverMidnightUnlessStoppedAndTheGearWarningBlinksO
     for (int second = 0; second < 45; ++second) {
         int shown = 0;
         for (int i = 0; i < 30; ++i) {
-            host.aircraft()->advance(update);
+            bench.aircraft->advance(update);
             host.frame();
             shown += is_hidden(warning) ? 0 : 1;
         }
@@ -138,9 +139,9 @@ TEST(AircraftTime, TheClockRunsOverMidnightUnlessStoppedAndTheGearWarningBlinksO
     EXPECT_NEAR(host.get(0x04), 0.25, 1e-6);
     EXPECT_NEAR(host.get(0x05), 15, 1e-6);
 
-    host.dispatch({0x1007D, 0, "test", false});  // START/STOP
+    host.send_key_event({0x1007D, 0, "test", false});  // START/STOP
     const double stopped = host.get(0x05);
-    fly(host, 10);
+    fly(bench, 10);
     EXPECT_EQ(host.get(0x05), stopped);
 }
 
@@ -148,7 +149,7 @@ TEST(AircraftTime, TheClockRunsOverMidnightUnlessStoppedAndTheGearWarningBlinksO
 TEST(AircraftFlightValues, ReachTheGaugesAsTheMarksTheyMean) {
     Bench bench{{"zanth_engine", "zanth_gear", "zanth_vsi", "zanth_compass", "zanth_asi"}};
     Host& host = bench.host;
-    Aircraft& aircraft = *host.aircraft();
+    Aircraft& aircraft = *bench.aircraft;
     host.start();
     host.set(0x87, 123);  // engine 1 is never given: its tokens stay as set
     for (auto [name, value] : std::initializer_list<std::pair<const char*, double>>{
@@ -156,7 +157,7 @@ TEST(AircraftFlightValues, ReachTheGaugesAsTheMarksTheyMean) {
              {"vertical_speed", 1000}, {"heading", 90}, {"airspeed", 250}, {"altitude", 0}})
         ASSERT_TRUE(aircraft.set(name, value)) << name;
     EXPECT_FALSE(aircraft.set("airspeeed", 1));
-    host.aircraft()->advance(0);
+    bench.aircraft->advance(0);
     for (int i = 0; i < 200; ++i) host.frame();  // needles arrive at their maximum turn
 
     auto value = [&](const char* module, int element) { return host.state(elements_of(*host.find(module)).at(element - 1))->value; };
@@ -194,7 +195,7 @@ TEST(AircraftFlightValues, ReachTheGaugesAsTheMarksTheyMean) {
     EXPECT_NEAR(host.get(0x3F) / 128, 310.0, 3.0);
 
     // The free gyro, slewed by its knob, turns with the aircraft.
-    for (int i = 0; i < 10; ++i) host.dispatch({0x10155, 0, "test", false});
+    for (int i = 0; i < 10; ++i) host.send_key_event({0x10155, 0, "test", false});
     aircraft.set("heading", 110);
     aircraft.advance(0);
     EXPECT_NEAR(host.get(0x54), 120, 1e-9);
@@ -210,7 +211,7 @@ TEST(AircraftLeftAlone, EachEventOnceWithItsModulesAndCount) {
     host.click(bench[1], 224, 34);                             // taxi light: 0x10000
     host.click(bench[1], 310, 25);                             // OVR: 0x10173 with 10
     host.click(bench[1], 150, 30);                             // landing lights: answered
-    const std::vector<bench::LeftAlone>& left = host.aircraft()->left_alone();
+    const std::vector<bench::LeftAlone>& left = bench.aircraft->left_alone();
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].id, 0x10000u);
     EXPECT_EQ(left[0].count, 4);

@@ -1,10 +1,10 @@
 // The animation of a scenario: an animated WebP that decodes, through the
 // same library, to one frame every 1 / fps simulated seconds at the size
 // the scale gives, showing the panel as the renderer draws it.
-#include "animation.h"
+#include "render/animation.h"
 #include "panel_support.h"
-#include "pictures.h"
-#include "render.h"
+#include "render/pictures.h"
+#include "render/render.h"
 
 namespace {
 

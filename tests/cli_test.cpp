@@ -2,7 +2,7 @@
 // refuses everything else.
 #include <filesystem>
 
-#include "cli.h"
+#include "cli/cli.h"
 #include "panel_support.h"
 
 namespace {

@@ -128,7 +128,7 @@ void expect_mouse_list(const char* module, u32 help_id, std::initializer_list<Ar
     // says, an event id goes out with value 0.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("click on child " + std::to_string(i + 1));
-        Bench bench{{module}, {.answer_events = false}};
+        Bench bench{{module}, {}, without_aircraft};
         bench.host.start();
         bench.host.frame();
         const MouseRect* list = mouse_list(bench.host, bench[0]);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "library.h"
+#include "host/library.h"
 #include "support.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The inspector: a module's records as text, read without running it.
 #include <sstream>
 
-#include "inspect.h"
-#include "library.h"
+#include "inspect/inspect.h"
+#include "host/library.h"
 #include "support.h"
-#include "symbols.h"
+#include "inspect/symbols.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "library.h"
+#include "host/library.h"
 #include "support.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "library.h"
+#include "host/library.h"
 #include "support.h"
 
 namespace {

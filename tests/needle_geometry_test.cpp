@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "needle.h"
+#include "host/needle.h"
 #include "support.h"
 
 namespace {

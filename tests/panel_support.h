@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "file_error.h"
-#include "panel.h"
+#include "session/file_error.h"
+#include "session/panel.h"
 #include "support.h"
 
 namespace test {
@@ -57,6 +57,7 @@ struct PanelBench {
     Module& operator[](const std::string& module) { return *panel->find(module)->module; }
 
     Host host;
+    std::unique_ptr<bench::Aircraft> aircraft = std::make_unique<bench::Aircraft>(host);
     std::unique_ptr<bench::Panel> panel;
     std::vector<std::string> expected_problems;
 };

@@ -7,8 +7,8 @@
 #include <set>
 #include <tuple>
 
-#include "aircraft.h"
-#include "layout.h"
+#include "aircraft/aircraft.h"
+#include "session/layout.h"
 #include "panel_support.h"
 
 namespace {
@@ -307,7 +307,7 @@ TEST(WholePanelClicks, EveryRectangleChangesWhatThePanelShowsOrIsListedAsLeftAlo
             host.frame();
             host.frame();
             bool left_alone = false;
-            for (const bench::LeftAlone& l : host.aircraft()->left_alone())
+            for (const bench::LeftAlone& l : bench.aircraft->left_alone())
                 left_alone = left_alone || (l.id != 0x10000 && std::count(sent.begin(), sent.end(), l.id) != 0);
             area.seen = area.seen || left_alone || looks(host, *bench.panel) != before;
         }

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "render.h"
+#include "render/render.h"
 #include "support.h"
 
 namespace {

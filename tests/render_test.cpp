@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "fixtures/all_types/all_types.h"
-#include "render.h"
+#include "render/render.h"
 #include "support.h"
 
 namespace {

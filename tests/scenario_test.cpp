@@ -2,10 +2,10 @@
 // the file, the line and what was expected; a played scenario moves its
 // values linearly between keyframes, acts at its keyframes' times, and
 // leaves the panel in the state its keyframes and the aircraft's table say.
-#include "aircraft.h"
+#include "aircraft/aircraft.h"
 #include "panel_support.h"
-#include "run.h"
-#include "scenario.h"
+#include "session/run.h"
+#include "session/scenario.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(ScenarioOnThePanel, ClicksMustLandInsideAGaugeOfThePanel) {
                                            "]\n");
         const bench::Scenario scenario = read_scenario(file.path());
         try {
-            bench::ScenarioPlayer player(scenario, bench.host, *bench.panel, [](u32) {});
+            bench::ScenarioPlayer player(scenario, bench.host, *bench.aircraft, *bench.panel, [](u32) {});
             ADD_FAILURE() << c.click;
         } catch (const FileError& error) {
             const std::string message = error.what();
@@ -146,7 +146,7 @@ repair = [2]
     host.start();
     host.set(0x3D, 7);
     const u32& light = *static_cast<const u32*>(host.named("Light")->storage);
-    bench::ScenarioPlayer player(scenario, host, *bench.panel, [&](u32 v) { *static_cast<u32*>(host.named("Light")->storage) = v; });
+    bench::ScenarioPlayer player(scenario, host, *bench.aircraft, *bench.panel, [&](u32 v) { *static_cast<u32*>(host.named("Light")->storage) = v; });
     EXPECT_EQ(player.updates(30), 121);
 
     struct Expected {
@@ -168,9 +168,9 @@ repair = [2]
         const double t = k / 30.0;
         // As a panel run goes: time passes, the scenario acts, the flight
         // values reach their tokens, the frame.
-        host.aircraft()->advance(k == 0 ? 0.0 : 1.0 / 30);
+        bench.aircraft->advance(k == 0 ? 0.0 : 1.0 / 30);
         player.apply(t);
-        host.aircraft()->advance(0);
+        bench.aircraft->advance(0);
         host.frame();
         if (row < std::size(rows) && std::abs(rows[row].t - t) < 1e-9) {
             const Expected& e = rows[row++];
@@ -252,7 +252,7 @@ TEST(ShippedScenarios, TheNightDepartureEndsClimbingCleanWithThePanelLit) {
     EXPECT_TRUE(run.shown("zanth_compass", 3));
     EXPECT_TRUE(run.shown("zanth_engine", 17));
     // The aircraft's systems, from the panels' per-update events.
-    bench::Aircraft& aircraft = *host.aircraft();
+    bench::Aircraft& aircraft = run.session->aircraft();
     for (const char* on : {"fuel.pumps.tank1", "fuel.pumps.tank2", "fuel.pumps.tank3", "anti_ice.pitot_heat",
                            "fuel.engine_valves.position"})
         EXPECT_EQ(aircraft.value(on), 1.0) << on;

@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "fixtures/all_types/all_types.h"
-#include "library.h"
-#include "scene.h"
+#include "host/library.h"
+#include "scene/scene.h"
 #include "support.h"
 
 namespace {

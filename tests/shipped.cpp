@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "bmp.h"
-#include "library.h"
+#include "host/library.h"
 #include "support.h"
 
 #if defined(_WIN32)

@@ -14,7 +14,7 @@
 
 #include "bitmap_list.h"
 #include "gauge_records.h"
-#include "host.h"
+#include "host/host.h"
 
 namespace test {
 

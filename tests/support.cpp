@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "library.h"
+#include "host/library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,8 +43,9 @@ bench::HostOptions keeping_calls(bench::HostOptions options) {
 }
 }  // namespace
 
-Bench::Bench(std::initializer_list<const char*> names, bench::HostOptions options)
+Bench::Bench(std::initializer_list<const char*> names, bench::HostOptions options, Flying flying)
     : host(keeping_calls(std::move(options))) {
+    if (flying == Flying::with_aircraft) aircraft = std::make_unique<bench::Aircraft>(host);
     for (const std::string name : names) {
         bool fixture = name.rfind("zanth_fixture", 0) == 0;
         loaded.push_back(&host.load(fixture ? fixture_path(name) : module_path(name)));

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/aircraft.h"
 #include "gauge_frame.h"
-#include "host.h"
+#include "host/host.h"
 #include "shipped.h"
 
 namespace bench {
@@ -44,12 +45,19 @@ std::string fixture_path(const std::string& name);
 // own calls it before the host goes.
 void finish(Host& host, const std::vector<std::string>& expected = {});
 
+// Whether a bench has the aircraft beside its host, answering the key
+// events the way the simulator would (the gear lever moves token 0x14B, for
+// instance), or leaves every key event unanswered.
+enum class Flying { with_aircraft, without_aircraft };
+inline constexpr Flying without_aircraft = Flying::without_aircraft;
+
 // Loads modules in the order given; tests may set variables, then start().
 // The names are plain literals, so that Bench bench{{"a", "b"}} means two
 // modules and not one string built from two pointers. At the end of the
 // test it finishes the host (above) with the problems the test expects.
 struct Bench {
-    explicit Bench(std::initializer_list<const char*> names, bench::HostOptions options = {});
+    explicit Bench(std::initializer_list<const char*> names, bench::HostOptions options = {},
+                   Flying flying = Flying::with_aircraft);
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -58,6 +66,7 @@ struct Bench {
     void expect_problem(std::string fragment) { expected_problems.push_back(std::move(fragment)); }
 
     Host host;
+    std::unique_ptr<bench::Aircraft> aircraft;  // null without_aircraft
     std::vector<Module*> loaded;
     std::vector<std::string> expected_problems;
     Module& operator[](std::size_t i) { return *loaded.at(i); }

@@ -10,9 +10,9 @@
 #include <map>
 #include <thread>
 
-#include "aircraft.h"
-#include "render.h"
-#include "run.h"
+#include "aircraft/aircraft.h"
+#include "render/render.h"
+#include "session/run.h"
 #include "panel_support.h"
 #include "support.h"
 #include "window_support.h"
@@ -114,7 +114,7 @@ private:
 // (or the panel) started as a run starts them, then `act`, then frames
 // enough for every needle to come to rest.
 std::map<std::string, art::Image> drawn(const std::vector<std::string>& modules,
-                                        const std::function<void(bench::Host&)>& act = {}, bool night = false) {
+                                        const std::function<void(bench::Session&)>& act = {}, bool night = false) {
     bench::Options options;
     if (modules == whole_panel) {
         options.panel = whole_panel[1];
@@ -125,7 +125,7 @@ std::map<std::string, art::Image> drawn(const std::vector<std::string>& modules,
     options.frames = 0;
     bench::Session session(options);
     session.run();
-    if (act) act(session.host());
+    if (act) act(session);
     session.host().frames(60);
     std::map<std::string, art::Image> pictures;
     if (bench::Panel* panel = session.panel()) {
@@ -161,7 +161,7 @@ TEST(WindowOnScreen, OnTheWholePanelAClickOnThePanelLightKnobShowsTheLitArtwork)
     ScreenRun run(at_night);
     const auto dark = lit_gauges(drawn(whole_panel, {}, true));
     const auto lit = lit_gauges(drawn(
-        whole_panel, [](bench::Host& host) { host.click(*host.find("zanth_overhead"), knob_x, knob_y); }, true));
+        whole_panel, [](bench::Session& session) { bench::Host& host = session.host(); host.click(*host.find("zanth_overhead"), knob_x, knob_y); }, true));
     ASSERT_EQ(lit.size(), 7u);
     for (const auto& [module, picture] : lit)
         ASSERT_NE(differing_pixels(dark.at(module), picture), 0) << module << ": the lit artwork looks like the unlit";
@@ -180,9 +180,9 @@ TEST(WindowOnScreen, AKeyChangesTheAirspeedAndItsNeedleFollows) {
     const std::vector<std::string> modules = {"zanth_asi"};
     ScreenRun run(modules_given(modules));
     const auto at_rest = drawn(modules);
-    const auto at_200 = drawn(modules, [](bench::Host& host) {
-        host.aircraft()->set("airspeed", 200);
-        host.aircraft()->advance(0);
+    const auto at_200 = drawn(modules, [](bench::Session& session) {
+        session.aircraft().set("airspeed", 200);
+        session.aircraft().advance(0);
     });
     ASSERT_NE(differing_pixels(at_rest.at("zanth_asi"), at_200.at("zanth_asi")), 0);
     EXPECT_TRUE(run.shows(at_rest));
@@ -199,7 +199,8 @@ TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) 
     for (const std::string& m : modules) paths.push_back(folder.path(m));
     ScreenRun run(modules_given(paths));
     const auto start = drawn(modules);
-    const auto clicked = drawn(modules, [](bench::Host& host) {
+    const auto clicked = drawn(modules, [](bench::Session& session) {
+        bench::Host& host = session.host();
         host.click(*host.find("zanth_overhead"), knob_x, knob_y);
         host.click(*host.find("zanth_sticker"), 50, 30);
     });

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "layout.h"
+#include "session/layout.h"
 #include "panel_support.h"
-#include "render.h"
+#include "render/render.h"
 #include "support.h"
-#include "window_flight.h"
-#include "window_keys.h"
-#include "window_reload.h"
-#include "window_view.h"
+#include "window/window_flight.h"
+#include "window/window_keys.h"
+#include "window/window_reload.h"
+#include "window/window_view.h"
 #include "window_support.h"
 #include "x_display.h"
 
@@ -310,7 +310,7 @@ TEST(WindowKeys, DriveTheAircraftWithinTheLimitsOfEachValue) {
         {SDLK_f, KMOD_LSHIFT, "flaps 0"},
     };
     for (const Press& p : presses) EXPECT_EQ(bench::apply_key(flight, *bench::key_row(p.key, p.modifiers)), p.said);
-    bench::Aircraft& aircraft = *flight.aircraft();
+    bench::Aircraft& aircraft = flight.aircraft();
     for (const char* throttle : {"throttle1", "throttle2", "throttle3"})
         EXPECT_NEAR(*aircraft.value(throttle), -0.05, 1e-12) << throttle;
     for (const char* engine : {"engine1", "engine2", "engine3"}) EXPECT_EQ(aircraft.value(engine), 1.0) << engine;

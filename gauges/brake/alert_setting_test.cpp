@@ -19,7 +19,7 @@ constexpr std::size_t brake_readout = 4, brake_alert_light = 5;
 constexpr std::pair<int, int> knob_left{200, 124}, knob_right{280, 124};
 
 struct Panel {
-    Bench bench{{"zanth_low_fuel", "zanth_brake"}, {.answer_events = false}};
+    Bench bench{{"zanth_low_fuel", "zanth_brake"}, {}, without_aircraft};
     Host& host = bench.host;
     Module& annunciator = bench[0];
     Module& brake = bench[1];
@@ -134,7 +134,7 @@ TEST(AlertSetting, SurvivesTheAnnunciatorsKillAndInstall) {
 // A brake panel initialized before the annunciator installs binds nothing,
 // and keeps to that: the binding is made once.
 TEST(AlertSetting, BrakePanelInitializedBeforeTheAnnunciatorWorksWithout) {
-    Bench bench{{"zanth_low_fuel", "zanth_brake"}, {.answer_events = false}};
+    Bench bench{{"zanth_low_fuel", "zanth_brake"}, {}, without_aircraft};
     Host& host = bench.host;
     host.install(bench[1]);
     host.initialize(bench[1]);

@@ -13,7 +13,7 @@
 #include "support.h"
 
 #if !defined(_WIN32)
-#include "render.h"  // the renderer draws natively only
+#include "render/render.h"  // the renderer draws natively only
 #endif
 
 namespace {
@@ -51,7 +51,7 @@ struct BrakePanel : ::testing::Test {
     void start(bool registered) {
         bench.reset();
         bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_brake"},
-                                        bench::HostOptions{.answer_events = false});
+                                        bench::HostOptions{}, without_aircraft);
         if (registered) host().register_named("Alt.Alert", &setting);
         for (u32 token : {parking_brake, altitude, gear_lever, condition_148}) host().set(token, 0.0);
         host().start();

@@ -7,7 +7,7 @@
 #include "support.h"
 
 #if !defined(_WIN32)
-#include "render.h"  // the renderer draws natively only
+#include "render/render.h"  // the renderer draws natively only
 #endif
 
 namespace {

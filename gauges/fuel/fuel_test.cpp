@@ -105,7 +105,7 @@ struct FuelPanel : ::testing::Test {
     void start() {
         bench.reset();
         bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_fuel"},
-                                        bench::HostOptions{.answer_events = false});
+                                        bench::HostOptions{}, without_aircraft);
         host().start();
     }
     Host& host() { return bench->host; }

@@ -108,7 +108,7 @@ void set_quiet(Host& host) {
 
 struct GearPanel : ::testing::Test {
     u32 light = 0;
-    Bench bench{{"zanth_gear"}, {.answer_events = false}};
+    Bench bench{{"zanth_gear"}, {}, without_aircraft};
     Module& m = bench[0];
     Host& host = bench.host;
 
@@ -640,7 +640,7 @@ TEST(GearRoutines, MakeExactlyTheirHostCallsInOrder) {
 
 TEST(GearRoutines, ReinstalledPanelWorksAgain) {
     u32 light = 0;
-    Bench bench{{"zanth_gear"}, {.answer_events = false}};
+    Bench bench{{"zanth_gear"}, {}, without_aircraft};
     Module& m = bench[0];
     Host& host = bench.host;
     host.register_named("Light", &light);

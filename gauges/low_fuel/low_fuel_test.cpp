@@ -11,7 +11,7 @@
 #include "support.h"
 
 #if !defined(_WIN32)
-#include "render.h"  // the renderer draws natively only
+#include "render/render.h"  // the renderer draws natively only
 #endif
 
 namespace {
@@ -52,7 +52,7 @@ void set_quiet(Host& host) {
 }
 
 struct Annunciator : ::testing::Test {
-    Bench bench{{"zanth_low_fuel"}, {.answer_events = false}};
+    Bench bench{{"zanth_low_fuel"}, {}, without_aircraft};
     Module& m = bench[0];
     Host& host = bench.host;
 

@@ -38,9 +38,8 @@ struct Overhead : ::testing::Test {
     void start(bool registered = true, bool answer_events = false) {
         bench.reset();
         light = 0;
-        bench::HostOptions options;
-        options.answer_events = answer_events;
-        bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_overhead"}, options);
+        bench = std::make_unique<Bench>(std::initializer_list<const char*>{"zanth_overhead"}, bench::HostOptions{},
+                                        answer_events ? Flying::with_aircraft : without_aircraft);
         if (registered) host().register_named("Light", &light);
         host().start();
         host().frame();

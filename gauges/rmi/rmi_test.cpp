@@ -10,7 +10,7 @@
 #include "support.h"
 
 #if !defined(_WIN32)
-#include "render.h"  // the renderer draws natively only
+#include "render/render.h"  // the renderer draws natively only
 #endif
 
 namespace {
@@ -58,7 +58,7 @@ bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == 
 
 struct Rmi : ::testing::Test {
     u32 light = 0;  // "Light", as the compass would register it
-    Bench bench{{"zanth_rmi"}, {.answer_events = false}};
+    Bench bench{{"zanth_rmi"}, {}, without_aircraft};
     Module& m = bench[0];
     Host& host = bench.host;
 
@@ -606,7 +606,7 @@ TEST_F(RmiArt, NeedlesLieOnTheirPivotLine) {
 // In the bench's picture, the figure of the heading stands under the lubber
 // mark, and the card turns the right way: at 90 the N stands at 9 o'clock.
 TEST(RmiPicture, HeadingUnderTheLubberMark) {
-    Bench bench{{"zanth_rmi"}, {.answer_events = false}};
+    Bench bench{{"zanth_rmi"}, {}, without_aircraft};
     Host& host = bench.host;
     Module& m = bench[0];
     host.start();

@@ -77,7 +77,7 @@ double apart(double a, double b) {
 
 struct Vsi : ::testing::Test {
     u32 light = 0;  // "Light", as the compass would register it
-    Bench bench{{"zanth_vsi"}, {.answer_events = false}};
+    Bench bench{{"zanth_vsi"}, {}, without_aircraft};
     Module& m = bench[0];
     Host& host = bench.host;
 

@@ -1,0 +1,396 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "host/message_text.h"
+#include "host/library.h"  // module_name_of
+
+namespace bench {
+
+const char help_text[] =
+    "usage: bench [options] MODULE...\n"
+    "       bench --panel FILE [--scenario FILE] [options]\n"
+    "       bench inspect [--bitmaps DIR] MODULE\n"
+    "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"
+    "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
+    "and prints every element (number in drawing order, position, hidden or not,\n"
+    "value or text, a needle's drawn angle), the key events sent and anything the\n"
+    "host noticed.\n"
+    "  --set TOKEN=VALUE   simulator variable (token in decimal, or hex after 0x); with\n"
+    "                      --scenario, its value until the scenario sets the token (one\n"
+    "                      that the scenario sets at 0 s is refused)\n"
+    "  --frames N          frames to run after the clicks (default 1)\n"
+    "  --click NAME:X,Y    click a module at a background point, after one frame\n"
+    "                      (repeatable; NAME is a module's file name without extension)\n"
+    "  --order A,B         lifecycle order of the modules, by name\n"
+    "  --without NAME      leave an outside named variable unregistered: Decision.Height,\n"
+    "                      FD.Mode.Select, FD.Alt.Hold or FD.Pitch.Command\n"
+    "  --bitmaps DIR       bitmap root for native modules (DIR/<module>/<id>.bmp)\n"
+    "  --light N           \"Light\" (0 off, 1 on): written into the compass's storage,\n"
+    "                      or registered by the bench when no module registers it\n"
+    "  --failure KEY       switch a failure key on (repeatable)\n"
+    "  --png FILE          draw the first module, or --gauge NAME, after the frames\n"
+    "  --gauge NAME        the module --png draws\n"
+    "  --night             draw --png under the night ambient\n"
+    "  --scale N           picture pixels per background pixel, above 0 up to 16\n"
+    "                      (default 1)\n"
+    "  --sheet FILE        every module, day (\"Light\" as --light sets it, else 0) and\n"
+    "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"
+    "  --small             write --png and --sheet as small as PNG goes (slower): for\n"
+    "                      pictures kept in the repository\n"
+    "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"
+    "                      module it lists, at its place; --png draws the whole panel.\n"
+    "                      Each frame of a panel run is one update of simulated time\n"
+    "                      (30 a second): the aircraft's gear, valves and clock move\n"
+    "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"
+    "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"
+    "                      instead of --click and --frames\n"
+    "  --animation FILE    write the scenario's run as an animated WebP (--scale sizes it)\n"
+    "  --fps N             animation frames a second, 1 to 30 (default 10)\n"
+    "  --help              this text\n"
+    "inspect prints a module's records without running it: the gauge header, every\n"
+    "element in drawing order, the mouse list and the bitmaps.\n"
+    "window opens the panel (or the modules side by side) in a window, to work by\n"
+    "hand: clicks go to the gauges, keys drive the aircraft (H lists them), P plays\n"
+    "the scenario, rebuilt modules are reloaded. It takes --panel, --modules,\n"
+    "--scenario, --set, --failure, --light, --night (start at night), --scale (the\n"
+    "zoom to open at; default: the whole panel on the display), --order, --without\n"
+    "and --bitmaps.\n";
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The whole text must be the number: no sign where none belongs, no
+// spaces, nothing after it.
+std::optional<u32> read_u32(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    u32 value = 0;
+    auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+    if (error != std::errc() || end != last || first == last) return std::nullopt;
+    return value;
+}
+
+std::optional<int> read_int(const std::string& text) {
+    const char* last = text.data() + text.size();
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc() || end != last || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> read_double(const std::string& text) {
+    const char* last = text.data() + text.size();
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc() || end != last || text.empty() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+u32 u32_of(const std::string& option, const std::string& what, const std::string& text) {
+    std::optional<u32> value = read_u32(text);
+    if (!value) refuse(option + ": " + what + quote(text) + " is not a number from 0 to 4294967295, in decimal or in hex after 0x");
+    return *value;
+}
+
+// Reads the command line in one pass; checks that need every argument
+// (module names, options that need another) follow.
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+    Options parse(bool draws_pictures) {
+        if (std::find_if(args_.begin(), args_.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+            args_.end()) {
+            options_.command = Options::Command::help;
+            return options_;
+        }
+        std::size_t i = 0;
+        if (!args_.empty() && is_command_word(args_[0])) {
+            if (args_[0] != "inspect" && args_[0] != "window")
+                refuse("unknown command " + quote(args_[0]) +
+                       "; the commands are inspect and window, modules are given by path");
+            options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
+            i = 1;
+        }
+        for (; i < args_.size(); ++i) {
+            const std::string& arg = args_[i];
+            if (arg.size() > 1 && arg[0] == '-') {
+                option(arg, i);
+            } else {
+                if (arg.empty()) refuse("an empty argument where a module path belongs");
+                options_.modules.push_back(arg);
+            }
+        }
+        check(draws_pictures);
+        return options_;
+    }
+
+private:
+    // A first argument that could not be a module's path: no directory, no
+    // extension, not an option.
+    static bool is_command_word(const std::string& arg) {
+        return !arg.empty() && arg[0] != '-' && arg.find_first_of("/\\.") == std::string::npos;
+    }
+
+    // What a window has no use for: it runs until closed, clicks with the
+    // mouse and draws on the screen.
+    static bool window_refuses(const std::string& arg) {
+        for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet", "--animation", "--fps"})
+            if (arg == option) return true;
+        return false;
+    }
+
+    std::string value(const std::string& option, std::size_t& i) {
+        if (i + 1 >= args_.size()) refuse(option + " needs a value");
+        return args_[++i];
+    }
+
+    // An option whose second use would silently replace the first.
+    void once(const std::string& option) {
+        if (!given_.insert(option).second) refuse(option + " given twice");
+    }
+
+    void option(const std::string& arg, std::size_t& i) {
+        const bool inspect = options_.command == Options::Command::inspect;
+        if (inspect && arg != "--bitmaps") refuse("inspect: " + escaped(arg) + " does not apply; inspect takes --bitmaps DIR and one module");
+        if (options_.command == Options::Command::window && window_refuses(arg))
+            refuse("window: " + escaped(arg) + " does not apply; the window runs until it is closed and draws on the screen");
+        if (arg == "--set") {
+            const std::string text = value(arg, i);
+            const std::vector<std::string> parts = split(text, '=');
+            if (parts.size() != 2) refuse("--set: " + quote(text) + " is not TOKEN=VALUE");
+            const u32 token = u32_of(arg, "token ", parts[0]);
+            // As in a scenario: token 0 is no simulator variable.
+            if (token == 0)
+                refuse("--set: token " + quote(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
+            std::optional<double> number = read_double(parts[1]);
+            if (!number) refuse("--set: value " + quote(parts[1]) + " is not a finite number");
+            for (const SetValue& earlier : options_.sets)
+                if (earlier.token == token) refuse("--set: token " + parts[0] + " set twice");
+            options_.sets.push_back({token, *number});
+        } else if (arg == "--frames") {
+            once(arg);
+            const std::string text = value(arg, i);
+            std::optional<int> count = read_int(text);
+            if (!count) refuse("--frames: " + quote(text) + " is not a whole number");
+            if (*count < 0) refuse("--frames: " + text + " is negative");
+            options_.frames = *count;
+        } else if (arg == "--click") {
+            const std::string text = value(arg, i);
+            const std::vector<std::string> parts = split(text, ':');
+            const std::vector<std::string> point = parts.size() == 2 ? split(parts[1], ',') : std::vector<std::string>{};
+            if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quote(text) + " is not NAME:X,Y");
+            std::optional<int> x = read_int(point[0]), y = read_int(point[1]);
+            if (!x || !y) refuse("--click: " + quote(text) + ": the point is not two whole numbers X,Y");
+            options_.clicks.push_back({text, parts[0], *x, *y});
+        } else if (arg == "--order") {
+            once(arg);
+            options_.order = split(value(arg, i), ',');
+        } else if (arg == "--without") {
+            const std::string name = value(arg, i);
+            OutsideVariables& outside = options_.host.outside;
+            if (name == "Decision.Height") outside.decision_height = false;
+            else if (name == "FD.Mode.Select") outside.fd_mode_select = false;
+            else if (name == "FD.Alt.Hold") outside.fd_alt_hold = false;
+            else if (name == "FD.Pitch.Command") outside.fd_pitch_command = false;
+            else refuse("--without: the bench registers no outside variable " + quote(name));
+        } else if (arg == "--bitmaps") {
+            once(arg);
+            options_.host.bitmap_root = value(arg, i);
+            if (options_.host.bitmap_root.empty()) refuse("--bitmaps: an empty directory name");
+        } else if (arg == "--light") {
+            once(arg);
+            options_.light = u32_of(arg, "", value(arg, i));
+        } else if (arg == "--failure") {
+            const u32 key = u32_of(arg, "key ", value(arg, i));
+            if (key == 0) refuse("--failure: key 0 ends a failure list; failure keys start at 1");
+            options_.failures.push_back(key);
+        } else if (arg == "--png") {
+            once(arg);
+            options_.png = value(arg, i);
+            if (options_.png.empty()) refuse("--png: an empty file name");
+        } else if (arg == "--gauge") {
+            once(arg);
+            options_.gauge = value(arg, i);
+            if (options_.gauge.empty()) refuse("--gauge: an empty module name");
+        } else if (arg == "--night") {
+            options_.night = true;
+        } else if (arg == "--scale") {
+            once(arg);
+            const std::string text = value(arg, i);
+            std::optional<double> scale = read_double(text);
+            if (!scale) refuse("--scale: " + quote(text) + " is not a number");
+            if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
+            options_.scale = *scale;
+            if (options_.command == Options::Command::window) options_.zoom = *scale;
+        } else if (arg == "--panel" || arg == "--modules" || arg == "--scenario" || arg == "--animation") {
+            once(arg);
+            std::string& field = arg == "--panel"      ? options_.panel
+                                 : arg == "--modules"  ? options_.modules_dir
+                                 : arg == "--scenario" ? options_.scenario
+                                                       : options_.animation;
+            field = value(arg, i);
+            if (field.empty()) refuse(arg + ": an empty name");
+        } else if (arg == "--fps") {
+            once(arg);
+            const std::string text = value(arg, i);
+            std::optional<int> fps = read_int(text);
+            if (!fps) refuse("--fps: " + quote(text) + " is not a whole number");
+            if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
+            options_.fps = *fps;
+        } else if (arg == "--small") {
+            once(arg);
+            options_.small_pictures = true;
+        } else if (arg == "--sheet") {
+            once(arg);
+            options_.sheet = value(arg, i);
+            if (options_.sheet.empty()) refuse("--sheet: an empty file name");
+        } else {
+            refuse("unknown option " + escaped(arg));
+        }
+    }
+
+    void known_module(const std::string& option, const std::string& name, const std::set<std::string>& names) {
+        if (names.count(name) == 0) refuse(option + ": no module " + quote(name) + " among the modules given");
+    }
+
+    // A panel run takes its modules, their order and their names from the
+    // layout, read when the run starts.
+    void check_panel(bool draws_pictures, bool window) {
+        const bool panel = !options_.panel.empty();
+        auto needs = [&](const char* option, bool needed, const char* what) {
+            if (given_.count(option) != 0 && !needed) refuse(std::string(option) + " " + what);
+        };
+        needs("--modules", panel, "is the folder --panel loads from, and no --panel is given");
+        needs("--scenario", panel, "plays on a panel, and no --panel is given");
+        needs("--animation", !options_.scenario.empty(), "records a scenario, and no --scenario is given");
+        needs("--fps", !options_.animation.empty(), "paces --animation, and no --animation is given");
+        if (!panel) return;
+        if (!options_.modules.empty())
+            refuse("--panel lists the modules; " + quote(options_.modules.front()) + " is one module too many");
+        if (given_.count("--order") != 0) refuse("--order: the layout gives the load order");
+        if (!options_.scenario.empty()) {
+            if (!options_.clicks.empty()) refuse("--click: the scenario makes the clicks");
+            if (given_.count("--frames") != 0) refuse("--frames: the scenario sets the length of the run");
+        }
+        if (!draws_pictures && !options_.animation.empty()) refuse("--animation: this build of the bench draws no pictures");
+        if (!window && given_.count("--scale") != 0 && options_.png.empty() && options_.sheet.empty() &&
+            options_.animation.empty())
+            refuse("--scale sizes --png, --sheet and --animation, and none is given");
+        if (!options_.gauge.empty() && options_.png.empty()) refuse("--gauge names the module --png draws, and no --png is given");
+    }
+
+    void check(bool draws_pictures) {
+        if (options_.small_pictures && options_.png.empty() && options_.sheet.empty())
+            refuse("--small sizes the files of --png and --sheet, and neither is given");
+        const bool window = options_.command == Options::Command::window;
+        if (window && !draws_pictures) refuse("window: this build of the bench draws no pictures");
+        check_panel(draws_pictures, window);
+        if (!options_.panel.empty()) {
+            if (window) return;
+            if (!draws_pictures && (!options_.png.empty() || !options_.sheet.empty() || options_.night))
+                refuse(std::string(!options_.png.empty() ? "--png" : !options_.sheet.empty() ? "--sheet" : "--night") +
+                       ": this build of the bench draws no pictures");
+            if (options_.night && options_.png.empty() && options_.animation.empty())
+                refuse("--night draws --png or --animation under the night ambient, and neither is given");
+            return;
+        }
+        if (options_.modules.empty()) refuse("no module given");
+        if (options_.command == Options::Command::inspect && options_.modules.size() != 1)
+            refuse("inspect takes one module, not " + std::to_string(options_.modules.size()));
+        std::set<std::string> names;
+        for (const std::string& path : options_.modules)
+            if (!names.insert(module_name_of(path)).second) refuse("module " + escaped(module_name_of(path)) + " given twice");
+        for (const Click& click : options_.clicks) known_module("--click", click.module, names);
+        if (!options_.gauge.empty()) known_module("--gauge", options_.gauge, names);
+        std::set<std::string> ordered;
+        for (const std::string& name : options_.order) {
+            known_module("--order", name, names);
+            if (!ordered.insert(name).second) refuse("--order: " + escaped(name) + " listed twice");
+        }
+
+        if (window) return;
+        const bool png = !options_.png.empty(), sheet = !options_.sheet.empty();
+        if (!draws_pictures && (png || sheet || options_.night))
+            refuse(std::string(png ? "--png" : sheet ? "--sheet" : "--night") + ": this build of the bench draws no pictures");
+        if (!options_.gauge.empty() && !png) refuse("--gauge names the module --png draws, and no --png is given");
+        if (options_.night && !png) refuse("--night draws --png under the night ambient, and no --png is given");
+        if (given_.count("--scale") != 0 && !png && !sheet) refuse("--scale sizes --png and --sheet, and neither is given");
+    }
+
+    const std::vector<std::string>& args_;
+    Options options_;
+    std::set<std::string> given_;
+};
+
+}  // namespace
+
+Options parse_command_line(const std::vector<std::string>& args, bool draws_pictures) {
+    return Parser(args).parse(draws_pictures);
+}
+
+namespace {
+
+// Two names of one file: the same file where both exist (a link, or
+// another spelling), else the same path once made absolute and normal.
+bool same_file(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(loader_path(a), loader_path(b), error)) return true;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(loader_path(a), error), error);
+    if (error) return a == b;
+    const fs::path pb = fs::weakly_canonical(fs::absolute(loader_path(b), error), error);
+    return error ? a == b : pa == pb;
+}
+
+}  // namespace
+
+void check_paths(const Options& options) {
+    if (!options.host.bitmap_root.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(loader_path(options.host.bitmap_root), error))
+            refuse("--bitmaps: " + quote(options.host.bitmap_root) + " is not a directory");
+    }
+    struct Output {
+        const char* option;
+        const std::string& path;
+    };
+    // A file the run reads, with what it is to the run, for the message.
+    struct Input {
+        const char* role;
+        const std::string& path;
+    };
+    const Output outputs[] = {{"--png", options.png}, {"--sheet", options.sheet}, {"--animation", options.animation}};
+    std::vector<Input> inputs = {{"--panel reads", options.panel}, {"--scenario reads", options.scenario}};
+    for (const std::string& module : options.modules) inputs.push_back({"of a module given", module});
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const Output& out = outputs[i];
+        if (out.path.empty()) continue;
+        auto refuse_same = [&](const std::string& role, const char* why) {
+            refuse(std::string(out.option) + " " + quote(out.path) + " is the file " + role + "; " + why);
+        };
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].path.empty() && same_file(outputs[j].path, out.path))
+                refuse_same(std::string(outputs[j].option) + " writes", "each output needs a file of its own");
+        for (const Input& in : inputs)
+            if (!in.path.empty() && same_file(in.path, out.path)) refuse_same(in.role, "writing it would overwrite it");
+    }
+}
+
+}  // namespace bench

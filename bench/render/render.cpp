@@ -1,0 +1,507 @@
+#include "render/render.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <tuple>
+
+#include "session/panel.h"
+#include "session/picture_size.h"
+
+namespace bench {
+
+using namespace zanth;
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct PatternDeleter {
+    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct FontFaceDeleter {
+    void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
+};
+struct FcPatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+using FontFacePtr = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+void set_source(cairo_t* cr, art::Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+// 0x00RRGGBB, as draw operations carry colours.
+void set_source_word(cairo_t* cr, std::uint32_t rgb) {
+    set_source(cr, {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                    static_cast<std::uint8_t>(rgb)});
+}
+
+std::uint32_t argb(art::Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+// Opaque artwork (no pixel to see through) gets an opaque surface, which
+// Cairo copies instead of blending.
+SurfacePtr surface_of(const art::Image& image, bool black_transparent, bool dim) {
+    const bool see_through = black_transparent && std::find(image.pixels.begin(), image.pixels.end(),
+                                                            art::exact_black) != image.pixels.end();
+    SurfacePtr surface(
+        cairo_image_surface_create(see_through ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, image.width, image.height));
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) {
+            const art::Rgb c = image.at(x, y);
+            row[x] = (black_transparent && c == art::exact_black) ? 0u : argb(dim ? dimmed(c) : c);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// Opaque exactly where the image is exact black: where a window or mask
+// lets its strip or texture show.
+SurfacePtr black_mask_of(const art::Image& image) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, image.width, image.height));
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            data[static_cast<std::ptrdiff_t>(y) * stride + x] = image.at(x, y) == art::exact_black ? 0xFF : 0x00;
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+// A surface pattern placed with its top-left corner at (x, y).
+PatternPtr placed(cairo_surface_t* surface, double x, double y, cairo_filter_t filter) {
+    PatternPtr pattern(cairo_pattern_create_for_surface(surface));
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, -x, -y);
+    cairo_pattern_set_matrix(pattern.get(), &m);
+    cairo_pattern_set_filter(pattern.get(), filter);
+    return pattern;
+}
+
+// One row of xRGB pixels as packed RGB bytes.
+void rgb_row(const std::uint32_t* in, unsigned char* out, int width) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t p = in[x];
+        out[0] = static_cast<unsigned char>(p >> 16);
+        out[1] = static_cast<unsigned char>(p >> 8);
+        out[2] = static_cast<unsigned char>(p);
+    }
+}
+
+#if defined(__x86_64__)
+// The same, four pixels to a shuffle; each 16-byte store runs 4 bytes past
+// its 12, which the next store overwrites, so the loop stops 6 pixels short
+// of the row's end and the rest goes one by one.
+__attribute__((target("ssse3"))) void rgb_row_ssse3(const std::uint32_t* in, unsigned char* out, int width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, out += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order));
+    rgb_row(in + x, out, width - x);
+}
+#endif
+
+}  // namespace
+
+// Four pixels to a shuffle where the processor has one: the copy out of a
+// frame is the largest single step of a picture.
+art::Image image_of(const Frame& frame) {
+    static_assert(sizeof(art::Rgb) == 3, "pixels are packed RGB bytes");
+    const int w = frame.width, h = frame.height;
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // Converted into a buffer kept from one picture to the next, then
+    // copied whole: a vector of pixels cannot be sized without writing every
+    // pixel once more.
+    thread_local std::vector<art::Rgb> converted;
+    if (converted.size() < count) converted.resize(count);
+    auto* out = reinterpret_cast<unsigned char*>(converted.data());
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    const auto row_of = ssse3 ? rgb_row_ssse3 : rgb_row;
+#else
+    const auto row_of = rgb_row;
+#endif
+    for (int y = 0; y < h; ++y)
+        row_of(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+               out + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3, w);
+    art::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(converted.data(), converted.data() + count);
+    return image;
+}
+
+namespace {
+
+// ---- Fonts ------------------------------------------------------------------
+
+FcPatternPtr match_font(const FontRequest& request) {
+    FcPatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result;
+    return FcPatternPtr(FcFontMatch(nullptr, pattern.get(), &result));
+}
+
+// ---- What the renderer keeps per module --------------------------------------
+
+// Surfaces of the module's bitmaps as drawn (black transparent or not,
+// dimmed for the night or not), the masks of its windows, the faces of its
+// strings' fonts, and its scene, filled afresh for every render: made at
+// their first render, kept until the module is unloaded.
+// Font options that take glyph metrics as the face gives them, unrounded;
+// made once for the process.
+const cairo_font_options_t* unhinted_metrics() {
+    static cairo_font_options_t* const options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        return o;
+    }();
+    return options;
+}
+
+struct RenderCache : ModuleCache {
+    std::map<std::tuple<s32, bool, bool>, SurfacePtr> images;
+    std::map<s32, SurfacePtr> masks;
+    std::map<std::pair<std::string, bool>, FontFacePtr> faces;
+    Scene scene;
+};
+
+RenderCache& cache_of(Module& module) {
+    if (auto* cache = dynamic_cast<RenderCache*>(module.render_cache.get())) return *cache;
+    module.render_cache = std::make_unique<RenderCache>();
+    return static_cast<RenderCache&>(*module.render_cache);
+}
+
+// ---- The Cairo back end -------------------------------------------------------
+
+// Draws a module's scene into a context whose user space is the module's
+// background pixels.
+class SceneDrawer {
+public:
+    SceneDrawer(Module& module, RenderCache& cache, cairo_t* cr) : module_(module), cache_(cache), cr_(cr) {}
+
+    void draw(const Scene& scene) {
+        for (const DrawOp& op : scene.ops) {
+            if (op.kind == DrawKind::bitmap) draw_bitmap(op);
+            else if (op.kind == DrawKind::text) draw_text(scene, op);
+        }
+    }
+
+private:
+    // The scene found every bitmap it names; one gone since draws nothing.
+    cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
+        auto key = std::make_tuple(id, black_transparent, dim);
+        auto found = cache_.images.find(key);
+        if (found != cache_.images.end()) return found->second.get();
+        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
+        if (bmp == nullptr) return nullptr;
+        return cache_.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
+    }
+
+    cairo_surface_t* black_mask(s32 id) {
+        auto found = cache_.masks.find(id);
+        if (found != cache_.masks.end()) return found->second.get();
+        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
+        if (bmp == nullptr) return nullptr;
+        return cache_.masks.emplace(id, black_mask_of(bmp->image)).first->second.get();
+    }
+
+    void paint_at(cairo_surface_t* surface, double x, double y) {
+        PatternPtr pattern = placed(surface, x, y, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr_, pattern.get());
+        cairo_paint(cr_);
+    }
+
+    void draw_bitmap(const DrawOp& op) {
+        const bool dim = (op.flags & draw_dimmed) != 0;
+        cairo_surface_t* surface = image(op.bitmap, (op.flags & draw_black_transparent) != 0, dim);
+        if (surface == nullptr) return;
+        // The pattern takes background pixels to bitmap pixels.
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, op.matrix[0], op.matrix[1], op.matrix[2], op.matrix[3], op.matrix[4], op.matrix[5]);
+        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+        PatternPtr source(cairo_pattern_create_for_surface(surface));
+        cairo_pattern_set_matrix(source.get(), &m);
+        cairo_pattern_set_filter(source.get(), op.flags & draw_smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        if ((op.flags & draw_through_window) == 0) {
+            cairo_set_source(cr_, source.get());
+            cairo_paint(cr_);
+            return;
+        }
+        // Seen where the window is exact black; the window's other pixels
+        // drawn over it.
+        cairo_surface_t* window = image(op.window, true, dim);
+        cairo_surface_t* mask = black_mask(op.window);
+        if (window == nullptr || mask == nullptr) return;
+        const double x = op.box[0], y = op.box[1];
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, op.box[2], op.box[3]);
+        cairo_clip(cr_);
+        cairo_set_source(cr_, source.get());
+        PatternPtr opening = placed(mask, x, y, CAIRO_FILTER_NEAREST);
+        cairo_mask(cr_, opening.get());
+        paint_at(window, x, y);
+        cairo_restore(cr_);
+    }
+
+    void draw_text(const Scene& scene, const DrawOp& op) {
+        const double x = op.box[0], y = op.box[1], w = op.box[2], h = op.box[3];
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+        set_source_word(cr_, op.background);
+        cairo_paint(cr_);
+        cairo_font_face_t* face = op.text_length == 0 ? nullptr : font_face(scene.fonts[op.font]);
+        if (face != nullptr) {
+            const char* text = scene.text.c_str() + op.text_offset;  // NUL-terminated in the scene
+            cairo_set_font_face(cr_, face);
+            // Sized so that a line (ascent and descent) fills the box height,
+            // from the face's own metrics: hinted, those of a size of 1 would
+            // round to whole pixels (ascent 1, descent 1), half the size.
+            cairo_set_font_options(cr_, unhinted_metrics());
+            cairo_set_font_size(cr_, 1.0);
+            cairo_font_extents_t unit;
+            cairo_font_extents(cr_, &unit);
+            const double size = h / (unit.ascent + unit.descent);
+            cairo_set_font_size(cr_, size);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr_, text, &extents);
+            set_source_word(cr_, op.ink);
+            cairo_move_to(cr_, x + (w - extents.x_advance) / 2,
+                          y + (h - (unit.ascent + unit.descent) * size) / 2 + unit.ascent * size);
+            cairo_show_text(cr_, text);
+        }
+        cairo_restore(cr_);
+    }
+
+    cairo_font_face_t* font_face(const FontRequest& request) {
+        auto key = std::make_pair(request.family, request.bold);
+        auto found = cache_.faces.find(key);
+        if (found == cache_.faces.end()) {
+            FcPatternPtr match = match_font(request);
+            FontFacePtr face(match ? cairo_ft_font_face_create_for_pattern(match.get()) : nullptr);
+            found = cache_.faces.emplace(std::move(key), std::move(face)).first;
+        }
+        return found->second.get();
+    }
+
+    Module& module_;
+    RenderCache& cache_;
+    cairo_t* cr_;
+};
+
+// The module's scene, drawn; its problems added to `problems`.
+void draw_module(Host& host, Module& module, bool night, cairo_t* cr, std::vector<std::string>& problems) {
+    RenderCache& cache = cache_of(module);
+    scene_of(host, module, night, cache.scene);
+    SceneDrawer(module, cache, cr).draw(cache.scene);
+    problems.insert(problems.end(), cache.scene.problems.begin(), cache.scene.problems.end());
+}
+
+// The C library's wide-character fill is its 32-bit word fill, and far
+// quicker than a loop of our own over millions of words.
+void fill_words(std::uint32_t* words, std::size_t count, std::uint32_t word) {
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a wide character is a word");
+    std::wmemset(reinterpret_cast<wchar_t*>(words), static_cast<wchar_t>(word), count);
+}
+
+// A frame of width x height filled with `fill`, and a surface drawing into
+// its words (an xRGB row is exactly width words: the drawing library's
+// stride for 32-bit pixels). The fill is the word the library itself would
+// paint, so that the frame needs no paint of its own. A picture that cannot
+// be made is refused before anything is drawn.
+SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height, art::Rgb fill) {
+    if (!(width <= largest_picture_side && height <= largest_picture_side))
+        throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
+                                 std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
+                                 std::to_string(largest_picture_side) + " a side");
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    if (stride != w * 4) throw std::runtime_error(what + ": a row of " + std::to_string(w) + " pixels is not as many words");
+    frame.width = w;
+    frame.height = h;
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    frame.pixels.resize(count);
+    fill_words(frame.pixels.data(), count, argb(fill));
+    SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
+                                                           CAIRO_FORMAT_RGB24, w, h, stride));
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(what + " of " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " pixels cannot be made: " + cairo_status_to_string(status));
+    return surface;
+}
+
+double scale_of(const RenderOptions& options) {
+    return options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
+}
+
+}  // namespace
+
+Frame render_frame(Host& host, Module& module, const RenderOptions& options) {
+    ElementHeader* root = module.root();
+    const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
+    if (background == nullptr) throw std::runtime_error(module.name + ": no background bitmap to take the size of");
+    const double scale = scale_of(options);
+    const double width = std::max(1.0, picture_side(background->width, scale));
+    const double height = std::max(1.0, picture_side(background->height, scale));
+
+    Frame frame;
+    SurfacePtr surface =
+        frame_surface(frame, "the picture of " + module.name, width, height, as_seen(behind_the_gauge, options.night));
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    draw_module(host, module, options.night, cr.get(), frame.problems);
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    return frame;
+}
+
+Picture render(Host& host, Module& module, const RenderOptions& options) {
+    Frame frame = render_frame(host, module, options);
+    return {image_of(frame), std::move(frame.problems)};
+}
+
+Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
+    const double scale = scale_of(options);
+    const double width = std::max(1.0, picture_side(panel.layout().width, scale));
+    const double height = std::max(1.0, picture_side(panel.layout().height, scale));
+    Frame frame;
+    SurfacePtr surface =
+        frame_surface(frame, "the picture of the panel", width, height, as_seen(panel.layout().paint, options.night));
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+
+    for (PlacedGauge& g : panel.gauges()) {
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), g.x, g.y);
+        cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
+        cairo_clip(cr.get());
+        draw_module(host, *g.module, options.night, cr.get(), frame.problems);
+        cairo_restore(cr.get());
+    }
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    return frame;
+}
+
+Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
+    Frame frame = render_panel_frame(host, panel, options);
+    return {image_of(frame), std::move(frame.problems)};
+}
+
+std::string resolved_face_file(const FontRequest& request) {
+    FcPatternPtr match = match_font(request);
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
+    return reinterpret_cast<char*>(file);
+}
+
+std::string resolved_face(const char* font_name, u32 weight) {
+    FcPatternPtr match = match_font(font_request(font_name, weight));
+    if (!match) return {};
+    FcChar8* family = nullptr;
+    FcChar8* style = nullptr;
+    std::string face;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch) face = reinterpret_cast<char*>(family);
+    if (FcPatternGetString(match.get(), FC_STYLE, 0, &style) == FcResultMatch)
+        face += std::string(" ") + reinterpret_cast<char*>(style);
+    return face;
+}
+
+// ---- Contact sheet ----------------------------------------------------------
+
+art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
+    constexpr double margin = 16, gap = 8, label_height = 24, max_row_width = 1600;
+    constexpr art::Rgb paper{34, 36, 38}, lettering{226, 228, 230};
+
+    // Shelves: each entry's cell is its label over its day and night pictures.
+    struct Cell {
+        const SheetEntry* entry;
+        double x, y, w, h;
+    };
+    auto label_of = [](const SheetEntry& entry) { return entry.label + "   day | night"; };
+    auto use_label_font = [](cairo_t* cr) {
+        cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 14);
+    };
+    SurfacePtr scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+    ContextPtr measure(cairo_create(scratch.get()));
+    use_label_font(measure.get());
+
+    std::vector<Cell> cells;
+    double x = margin, y = margin, row_height = 0, sheet_width = 0;
+    for (const SheetEntry& entry : entries) {
+        cairo_text_extents_t label;
+        cairo_text_extents(measure.get(), label_of(entry).c_str(), &label);
+        const double w = std::max(entry.day.width + gap + entry.night.width, std::ceil(label.x_advance));
+        const double h = label_height + std::max(entry.day.height, entry.night.height);
+        if (x > margin && x + w > max_row_width) {
+            x = margin;
+            y += row_height + margin;
+            row_height = 0;
+        }
+        cells.push_back({&entry, x, y, w, h});
+        x += w + margin;
+        row_height = std::max(row_height, h);
+        sheet_width = std::max(sheet_width, x);
+    }
+    const double width = std::floor(std::max(sheet_width, 2 * margin));
+    const double height = std::floor(y + row_height + margin);
+
+    Frame frame;
+    SurfacePtr surface = frame_surface(frame, "the contact sheet", width, height, paper);
+    ContextPtr owner(cairo_create(surface.get()));
+    cairo_t* cr = owner.get();
+    use_label_font(cr);
+    for (const Cell& cell : cells) {
+        set_source(cr, lettering);
+        cairo_move_to(cr, cell.x, cell.y + 16);
+        cairo_show_text(cr, label_of(*cell.entry).c_str());
+        double px = cell.x;
+        for (const art::Image* picture : {&cell.entry->day, &cell.entry->night}) {
+            if (picture->width > 0 && picture->height > 0) {
+                SurfacePtr s = surface_of(*picture, false, false);
+                cairo_set_source_surface(cr, s.get(), px, cell.y + label_height);
+                cairo_paint(cr);
+            }
+            px += picture->width + gap;
+        }
+    }
+    owner.reset();
+    cairo_surface_flush(surface.get());
+    return image_of(frame);
+}
+
+}  // namespace bench

@@ -1,0 +1,533 @@
+#include "window/window.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "art/canvas.h"
+#include "host/message_text.h"
+#include "render/render.h"
+#include "window/window_flight.h"
+#include "window/window_keys.h"
+#include "window/window_reload.h"
+#include "window/window_view.h"
+
+namespace bench {
+
+namespace {
+
+using zanth::s32;
+
+[[noreturn]] void sdl_failed(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+void say(const std::string& line) {
+    std::printf("window: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string fixed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// SDL for the life of the window: video only, and SDL's own handlers turn
+// SIGTERM and SIGINT into a quit event.
+struct Sdl {
+    Sdl() {
+        // Without a display SDL falls back to a driver that draws nowhere;
+        // a window nobody can see is taken only when asked for by name.
+        const auto set = [](const char* name) {
+            const char* value = SDL_getenv(name);
+            return value != nullptr && *value != '\0';
+        };
+        const bool asked = set("SDL_VIDEODRIVER");
+        if (!asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+            throw std::runtime_error("cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) sdl_failed("cannot open a window");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool nowhere = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (nowhere && !asked) {
+            SDL_Quit();
+            throw std::runtime_error("cannot open a window: no display (SDL_VIDEODRIVER=" + std::string(driver) +
+                                     " opens one that shows nowhere)");
+        }
+    }
+    ~Sdl() { SDL_Quit(); }
+    Sdl(const Sdl&) = delete;
+    Sdl& operator=(const Sdl&) = delete;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, WindowDeleter>;
+
+// ---- Cursors: the rectangle's cursor code, as a pointer shape ------------------------
+
+// A round badge with a plus or a minus, drawn with Cairo, for the
+// rectangles that step a value up or down.
+Owned<SDL_Cursor> badge_cursor(bool plus) {
+    constexpr int size = 24;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_arc(cr, size / 2.0, size / 2.0, size / 2.0 - 2, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_move_to(cr, 6.5, 12);
+    cairo_line_to(cr, 17.5, 12);
+    if (plus) {
+        cairo_move_to(cr, 12, 6.5);
+        cairo_line_to(cr, 12, 17.5);
+    }
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(surface), size, size, 32,
+                                                            cairo_image_surface_get_stride(surface),
+                                                            SDL_PIXELFORMAT_ARGB8888);
+    Owned<SDL_Cursor> cursor(image ? SDL_CreateColorCursor(image, size / 2, size / 2) : nullptr);
+    SDL_FreeSurface(image);
+    cairo_surface_destroy(surface);
+    return cursor;
+}
+
+class Cursors {
+public:
+    Cursors()
+        : arrow_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW)),
+          hand_(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)),
+          increase_(badge_cursor(true)),
+          decrease_(badge_cursor(false)) {}
+
+    void show(s32 code) {
+        SDL_Cursor* cursor = arrow_.get();
+        if (code == zanth::cursor_click) cursor = hand_.get();
+        if (code == zanth::cursor_increase && increase_) cursor = increase_.get();
+        if (code == zanth::cursor_decrease && decrease_) cursor = decrease_.get();
+        if (cursor != nullptr && cursor != shown_) SDL_SetCursor(cursor);
+        shown_ = cursor;
+    }
+
+private:
+    Owned<SDL_Cursor> arrow_, hand_, increase_, decrease_;
+    SDL_Cursor* shown_ = nullptr;
+};
+
+std::string cursor_word(s32 code) {
+    switch (code) {
+    case zanth::cursor_click: return "click";
+    case zanth::cursor_increase: return "increase";
+    case zanth::cursor_decrease: return "decrease";
+    default: return "cursor " + std::to_string(code);
+    }
+}
+
+// The help id of a module's mouse list: its parent record's.
+u32 help_id_of(const Host& host, const Module& m) {
+    const MouseRegistration* mouse = host.mouse(m);
+    if (mouse == nullptr) return 0;
+    for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
+        if (r->kind == zanth::MouseKind::parent && r->help_id != 0) return r->help_id;
+    return 0;
+}
+
+// A child rectangle on the panel, clipped to its gauge's own area as the
+// clicks are.
+std::optional<PanelBox> on_panel(const FlightGauge& g, const zanth::Box& b) {
+    const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
+    const int x1 = std::min(g.width, b.x + b.width), y1 = std::min(g.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return PanelBox{g.x + x0, g.y + y0, x1 - x0, y1 - y0};
+}
+
+// ---- The window -------------------------------------------------------------------
+
+class Window {
+public:
+    Window(const Options& options, ModuleFiles& files)
+        : options_(options),
+          files_(files),
+          flight_(from_copies(options, files)),
+          view_(flight_.width(), flight_.height()),
+          night_(options.night) {
+        for (const FlightGauge& g : flight_.gauges())
+            say(g.module->name + " at " + std::to_string(g.x) + "," + std::to_string(g.y) + ", " + std::to_string(g.width) +
+                " x " + std::to_string(g.height));
+        open();
+        report_problems();
+    }
+
+    void run();
+
+private:
+    void open();
+    void handle(const SDL_Event& event);
+    void key(const SDL_KeyboardEvent& event);
+    void pointer_moved(int x, int y);
+    void click(int x, int y);
+    void resized();
+    void message(const std::string& text) {
+        message_ = text;
+        say(text);
+        frame_dirty_ = true;
+    }
+    void update_due(double elapsed);
+    void present();
+    void report_problems();
+    Overlays overlays();
+    std::vector<std::string> status_left();
+    std::vector<std::string> status_right();
+    // Window coordinates from SDL's, which count in screen points.
+    PanelPoint output_point(int x, int y) const;
+
+    const Options& options_;
+    ModuleFiles& files_;
+    Flight flight_;
+    View view_;
+    FrameImage frame_;
+    Sdl sdl_;
+    Owned<SDL_Window> window_;
+    Owned<SDL_Renderer> renderer_;
+    Owned<SDL_Texture> texture_;
+    std::unique_ptr<Cursors> cursors_;
+    bool night_ = false;
+    bool rectangles_ = false;
+    bool help_ = false;
+    bool quit_ = false;
+    bool panel_dirty_ = true;
+    bool frame_dirty_ = true;
+    bool vsync_ = false;
+    double refresh_rate_ = 60;
+    std::optional<PanelPoint> pointer_;  // in window pixels
+    std::optional<PanelPoint> dragging_;
+    std::string message_;
+    std::size_t problems_seen_ = 0;
+};
+
+void Window::open() {
+    SDL_DisplayMode mode{};
+    SDL_Rect usable{0, 0, 1280, 800};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh_rate_ = mode.refresh_rate;
+    SDL_GetDisplayUsableBounds(0, &usable);
+
+    // The zoom asked for, or the largest up to 1 that shows the whole panel.
+    double zoom = options_.zoom.value_or(0.0);
+    if (!options_.zoom) {
+        const double fits = std::min(usable.w / double(flight_.width()),
+                                     (usable.h - status_height) / double(flight_.height()));
+        zoom = std::clamp(std::min(1.0, fits), zoom_least, 1.0);
+    }
+    const PanelPoint wanted = View::window_size(flight_.width(), flight_.height(), zoom);
+    const int w = std::min(wanted.x, std::max(320, usable.w)), h = std::min(wanted.y, std::max(240, usable.h));
+
+    const std::string title = "bench window: " + flight_.title();
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) sdl_failed("cannot open a window");
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) sdl_failed("cannot draw in the window");
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    cursors_ = std::make_unique<Cursors>();
+    resized();
+    if (options_.zoom) view_.zoom_to(*options_.zoom);
+    say("panel " + std::to_string(flight_.width()) + " x " + std::to_string(flight_.height()) + ", zoom " +
+        fixed("%g", view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
+        ", panel corner at " + fixed("%g", view_.origin_x()) + "," + fixed("%g", view_.origin_y()));
+}
+
+void Window::resized() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    view_.resize(w, h);
+    // The frame is opaque: copied as it is, never blended, so that the
+    // window shows the renderer's colours exactly.
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view_.width(),
+                                     view_.height()));
+    if (!texture_) sdl_failed("cannot make the window's picture");
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    frame_dirty_ = true;
+}
+
+PanelPoint Window::output_point(int x, int y) const {
+    int points_w = 1, points_h = 1;
+    SDL_GetWindowSize(window_.get(), &points_w, &points_h);
+    return {static_cast<int>(std::floor(x * double(view_.width()) / std::max(1, points_w))),
+            static_cast<int>(std::floor(y * double(view_.height()) / std::max(1, points_h)))};
+}
+
+void Window::run() {
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double behind = 0.0, since_look = 0.0;
+    say("ready");
+    while (!quit_) {
+        SDL_Event event;
+        while (!quit_ && SDL_PollEvent(&event)) handle(event);
+        if (quit_) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = (now - last) / ticks;
+        last = now;
+        behind += elapsed;
+        update_due(behind);
+        behind = std::fmod(behind, 1.0 / update_rate);
+        // Rebuilt modules are looked for four times a second.
+        since_look += elapsed;
+        if (since_look >= 0.25) {
+            since_look = 0.0;
+            for (const std::string& line : reload_rebuilt(flight_, files_)) {
+                message(line);
+                panel_dirty_ = true;
+            }
+        }
+        report_problems();
+        present();
+        if (!vsync_) {
+            const double spent = (SDL_GetPerformanceCounter() - now) / ticks;
+            const double left = 1.0 / refresh_rate_ - spent;
+            if (left > 0) SDL_Delay(static_cast<Uint32>(left * 1000));
+        }
+    }
+}
+
+// The updates due at the fixed rate; a window that fell behind by more
+// than a few drops them rather than racing to catch up.
+void Window::update_due(double behind) {
+    const double dt = 1.0 / update_rate;
+    int due = static_cast<int>(behind / dt);
+    if (due > 4) due = 1;
+    for (int i = 0; i < due; ++i) {
+        if (flight_.paused()) break;
+        const bool playing = flight_.playing();
+        flight_.update();
+        if (playing && !flight_.playing()) message("scenario ended");
+        panel_dirty_ = true;
+        frame_dirty_ = true;
+    }
+    if (auto night = flight_.scenario_night(); night && *night != night_) {
+        night_ = *night;
+        panel_dirty_ = true;
+    }
+}
+
+void Window::report_problems() {
+    const std::vector<std::string>& problems = flight_.host().problems();
+    for (; problems_seen_ < problems.size(); ++problems_seen_) message("problem: " + problems[problems_seen_]);
+    for (const LeftAlone& event : flight_.newly_left_alone()) {
+        std::string from;
+        for (const std::string& m : event.modules) from += (from.empty() ? "" : ", ") + m;
+        say("left alone by the aircraft: event " + hex_text(event.id) + " value " + std::to_string(event.value) + " from " + from);
+    }
+    // The logs the command line prints are not kept for a window that runs
+    // for hours.
+    flight_.host().clear_key_events();
+    for (Module* m : flight_.host().modules()) m->calls.clear();
+}
+
+void Window::present() {
+    if (panel_dirty_) {
+        frame_.set_panel(picture(flight_, night_));
+        panel_dirty_ = false;
+        frame_dirty_ = true;
+    }
+    if (frame_dirty_) {
+        frame_.compose(view_, overlays());
+        SDL_UpdateTexture(texture_.get(), nullptr, frame_.pixels(), frame_.stride());
+        frame_dirty_ = false;
+    }
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    SDL_RenderPresent(renderer_.get());
+}
+
+void Window::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) frame_dirty_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            pointer_.reset();
+            frame_dirty_ = true;
+        }
+        break;
+    case SDL_KEYDOWN: key(event.key); break;
+    case SDL_MOUSEMOTION: {
+        const PanelPoint at = output_point(event.motion.x, event.motion.y);
+        if (dragging_) {
+            view_.pan(at.x - dragging_->x, at.y - dragging_->y);
+            dragging_ = at;
+        }
+        pointer_moved(at.x, at.y);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+        const PanelPoint at = output_point(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT) click(at.x, at.y);
+        if (event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE) dragging_ = at;
+        break;
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) dragging_.reset();
+        break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y > 0) view_.zoom_in(pointer_);
+        if (event.wheel.y < 0) view_.zoom_out(pointer_);
+        frame_dirty_ = true;
+        break;
+    default: break;
+    }
+}
+
+void Window::pointer_moved(int x, int y) {
+    pointer_ = PanelPoint{x, y};
+    s32 cursor = zanth::cursor_none;
+    if (std::optional<PanelPoint> p = view_.panel_point(x, y))
+        if (const FlightGauge* g = flight_.at(p->x, p->y))
+            if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p->x - g->x, p->y - g->y)) cursor = r->cursor;
+    cursors_->show(cursor);
+    frame_dirty_ = true;
+}
+
+void Window::click(int x, int y) {
+    std::optional<PanelPoint> p = view_.panel_point(x, y);
+    if (!p) return;
+    const FlightGauge* g = flight_.at(p->x, p->y);
+    if (g == nullptr) return;
+    const std::string where = g->module->name + " " + std::to_string(p->x - g->x) + "," + std::to_string(p->y - g->y);
+    const ClickResult result = *flight_.click(p->x, p->y);
+    if (result.record < 0)
+        message("click " + where + ": no rectangle");
+    else if (result.called_function)
+        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", its function");
+    else
+        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", event " + hex_text(result.event_id));
+}
+
+void Window::key(const SDL_KeyboardEvent& event) {
+    const KeyRow* row = key_row(event.keysym.sym, event.keysym.mod);
+    if (row == nullptr) return;
+    const bool repeats = row->action == KeyAction::flight_value || row->action == KeyAction::throttles ||
+                         row->action == KeyAction::zoom_in || row->action == KeyAction::zoom_out;
+    if (event.repeat && !repeats) return;
+    frame_dirty_ = true;
+    switch (row->action) {
+    case KeyAction::quit: quit_ = true; return;
+    case KeyAction::help: help_ = !help_; return;
+    case KeyAction::rectangles: rectangles_ = !rectangles_; return;
+    case KeyAction::zoom_in: view_.zoom_in(pointer_); return;
+    case KeyAction::zoom_out: view_.zoom_out(pointer_); return;
+    case KeyAction::zoom_fit: view_.fit(); return;
+    case KeyAction::zoom_whole: view_.zoom_to(row->amount, pointer_); return;
+    case KeyAction::night:
+        night_ = !night_;
+        panel_dirty_ = true;
+        message(night_ ? "night" : "day");
+        return;
+    default: break;
+    }
+    const bool paused = flight_.paused();
+    message(apply_key(flight_, *row));
+    if (row->action == KeyAction::step || paused != flight_.paused()) panel_dirty_ = true;
+}
+
+Overlays Window::overlays() {
+    Overlays o;
+    const Host& host = flight_.host();
+    if (rectangles_) {
+        for (const FlightGauge& g : flight_.gauges()) {
+            const MouseRegistration* mouse = host.mouse(*g.module);
+            if (mouse == nullptr) continue;
+            for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
+                if (r->kind == zanth::MouseKind::child)
+                    if (std::optional<PanelBox> box = on_panel(g, r->box)) o.rectangles.push_back(*box);
+        }
+        if (pointer_)
+            if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y))
+                if (const FlightGauge* g = flight_.at(p->x, p->y))
+                    if (const MouseRect* r = host.mouse_rect_at(*g->module, p->x - g->x, p->y - g->y))
+                        o.under_pointer = on_panel(*g, r->box);
+    }
+    o.status = status_left();
+    o.status_right = status_right();
+    if (help_) o.help = key_help();
+    return o;
+}
+
+// Line 1: the gauge under the pointer, its help id and the rectangle there;
+// line 2: the run and the aircraft.
+std::vector<std::string> Window::status_left() {
+    std::string pointer;
+    if (pointer_)
+        if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y)) {
+            pointer = "panel " + std::to_string(p->x) + "," + std::to_string(p->y);
+            if (const FlightGauge* g = flight_.at(p->x, p->y)) {
+                const int gx = p->x - g->x, gy = p->y - g->y;
+                pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
+                if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex_text(help);
+                if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, gx, gy))
+                    pointer += "   " + cursor_word(r->cursor) + ": " +
+                               (r->function != nullptr ? std::string("its function") : "event " + hex_text(r->event_id));
+            }
+        }
+
+    std::string run = fixed("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
+    if (flight_.playing())
+        run += "  scenario " + fixed("%.1f", flight_.scenario_seconds()) + " of " + fixed("%.0f s", flight_.scenario_end());
+    if (const Aircraft* c = &flight_.aircraft()) {
+        auto shown = [&](const char* name, const char* label, const char* format, double scale = 1) {
+            if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + fixed(format, *v * scale);
+        };
+        shown("airspeed", "IAS", "%.0f kt");
+        shown("altitude", "ALT", "%.0f ft");
+        shown("vertical_speed", "V/S", "%+.0f ft/min");
+        shown("heading", "HDG", "%03.0f");
+        shown("throttle1", "THR", "%+.0f %%", 100);
+        shown("flaps", "FLAPS", "%g");
+        if (std::optional<double> e = c->value("engine1")) run += *e > 0.5 ? "   engines running" : "   engines off";
+    }
+    run += flight_.host().get(token_gear_lever) >= 0.5 ? "   gear lever down" : "   gear lever up";
+    return {pointer, run};
+}
+
+std::vector<std::string> Window::status_right() {
+    std::string state = night_ ? "night" : "day";
+    state += "   zoom " + fixed("%g", view_.zoom()) + (view_.fitting() ? " (fit)" : "");
+    if (!flight_.failures().empty()) {
+        state += "   failures";
+        for (u32 key : flight_.failures()) state += " " + std::to_string(key);
+    }
+    state += "   H: keys";
+    return {message_, state};
+}
+
+}  // namespace
+
+int run_window(const Options& options) {
+    ModuleFiles files;
+    {
+        Window window(options, files);
+        window.run();
+    }
+    say("closed");
+    return 0;
+}
+
+}  // namespace bench
