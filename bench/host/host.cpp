@@ -32,12 +32,6 @@ std::uintptr_t word(T* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-std::string hex_id(u32 id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(id));
-    return text;
-}
-
 // The source variables of an element, by type.
 template <class Visit>
 void for_each_source(ElementHeader& element, Visit&& visit) {
@@ -304,11 +298,12 @@ Host::~Host() {
 Host* Host::active() { return g_active; }
 
 void Host::register_outside() {
-    const OutsideVariables& outside = options_.outside;
-    if (outside.decision_height) named_["Decision.Height"] = {&decision_height_, named_var_type, "bench"};
-    if (outside.fd_mode_select) named_["FD.Mode.Select"] = {&fd_mode_select_, named_var_type, "bench"};
-    if (outside.fd_alt_hold) named_["FD.Alt.Hold"] = {&fd_alt_hold_, named_var_type, "bench"};
-    if (outside.fd_pitch_command) named_["FD.Pitch.Command"] = {&fd_pitch_command_, named_var_type, "bench"};
+    // The storage of each, in the order of outside_variables.
+    void* const storage[] = {&decision_height_, &fd_mode_select_, &fd_alt_hold_, &fd_pitch_command_};
+    static_assert(std::size(storage) == std::size(outside_variables));
+    for (std::size_t i = 0; i < std::size(outside_variables); ++i)
+        if (options_.outside.*outside_variables[i].registered)
+            named_[outside_variables[i].name] = {storage[i], named_var_type, "bench"};
 }
 
 namespace {
@@ -355,9 +350,9 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
     }
     const LinkageRecord& linkage = *module->linkage;
     if (linkage.module_id != linkage_module_id)
-        fail("Linkage has module id 0x" + hex_id(linkage.module_id) + ", not 0x13");
+        fail("Linkage has module id " + hex_text(linkage.module_id, Hex::field) + ", not 0x13");
     if (module->import_table->entries[0].import_id != import_id_services)
-        fail("ImportTable entry 1 has import id 0x" + hex_id(module->import_table->entries[0].import_id) +
+        fail("ImportTable entry 1 has import id " + hex_text(module->import_table->entries[0].import_id, Hex::field) +
              ", not the service table's 0xf");
     using Held = Library::Held;
     const auto own = [&](const void* address, Held kind, const std::string& what) {
@@ -643,7 +638,7 @@ void Host::install_element(ElementHeader* element) {
             st.image->height = bmp->height;
             st.image->depth = static_cast<u32>(bmp->depth);
         } else {
-            problems_.push_back(current_->name + ": no bitmap " + hex_id(st.image->bitmap_id));
+            problems_.push_back(current_->name + ": no bitmap " + hex_text(st.image->bitmap_id, Hex::bitmap));
         }
         image->image_handle = st.image.get();
         break;
@@ -866,8 +861,8 @@ void Host::svc_bind_module_var(ModuleVar* var) { bound_.set(var, current_); }
 // A real host refreshes only what was bound; the variable is left as it is.
 void Host::svc_refresh(ModuleVar* var) {
     if (!bound_.contains(var)) {
-        problems_.push_back(current_->name + " refreshed a module variable it never bound (token 0x" +
-                            hex_id(var->token) + ")");
+        problems_.push_back(current_->name + " refreshed a module variable it never bound (token " +
+                            hex_text(var->token, Hex::field) + ")");
         return;
     }
     refresh(*var);

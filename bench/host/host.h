@@ -19,6 +19,7 @@
 
 #include "art/bmp.h"
 #include "frame/gauge_records.h"
+#include "frame/named_variables.h"
 #include "host/needle.h"
 #include "host/pointer_map.h"
 #include "host/store.h"
@@ -154,6 +155,18 @@ struct OutsideVariables {
     bool fd_mode_select = true;    // "FD.Mode.Select", u32, 1
     bool fd_alt_hold = true;       // "FD.Alt.Hold", u32, 0
     bool fd_pitch_command = true;  // "FD.Pitch.Command", f64, 0.0
+};
+
+// Each outside variable by name, and the switch that registers it.
+struct OutsideVariable {
+    const char* name;
+    bool OutsideVariables::*registered;
+};
+inline constexpr OutsideVariable outside_variables[] = {
+    {zanth::decision_height_name, &OutsideVariables::decision_height},
+    {zanth::fd_mode_select_name, &OutsideVariables::fd_mode_select},
+    {zanth::fd_alt_hold_name, &OutsideVariables::fd_alt_hold},
+    {zanth::fd_pitch_command_name, &OutsideVariables::fd_pitch_command},
 };
 
 struct HostOptions {

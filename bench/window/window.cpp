@@ -32,11 +32,6 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::string fixed(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // SDL for the life of the window: video only, and SDL's own handlers turn
 // SIGTERM and SIGINT into a quit event.
@@ -249,8 +244,8 @@ void Window::open() {
     resized();
     if (options_.zoom) view_.zoom_to(*options_.zoom);
     say("panel " + std::to_string(flight_.width()) + " x " + std::to_string(flight_.height()) + ", zoom " +
-        fixed("%g", view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
-        ", panel corner at " + fixed("%g", view_.origin_x()) + "," + fixed("%g", view_.origin_y()));
+        formatted("%g", view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
+        ", panel corner at " + formatted("%g", view_.origin_x()) + "," + formatted("%g", view_.origin_y()));
 }
 
 void Window::resized() {
@@ -488,12 +483,12 @@ std::vector<std::string> Window::status_left() {
             }
         }
 
-    std::string run = fixed("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
+    std::string run = formatted("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
     if (flight_.playing())
-        run += "  scenario " + fixed("%.1f", flight_.scenario_seconds()) + " of " + fixed("%.0f s", flight_.scenario_end());
+        run += "  scenario " + formatted("%.1f", flight_.scenario_seconds()) + " of " + formatted("%.0f s", flight_.scenario_end());
     if (const Aircraft* c = &flight_.aircraft()) {
         auto shown = [&](const char* name, const char* label, const char* format, double scale = 1) {
-            if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + fixed(format, *v * scale);
+            if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + formatted(format, *v * scale);
         };
         shown("airspeed", "IAS", "%.0f kt");
         shown("altitude", "ALT", "%.0f ft");
@@ -509,7 +504,7 @@ std::vector<std::string> Window::status_left() {
 
 std::vector<std::string> Window::status_right() {
     std::string state = night_ ? "night" : "day";
-    state += "   zoom " + fixed("%g", view_.zoom()) + (view_.fitting() ? " (fit)" : "");
+    state += "   zoom " + formatted("%g", view_.zoom()) + (view_.fitting() ? " (fit)" : "");
     if (!flight_.failures().empty()) {
         state += "   failures";
         for (u32 key : flight_.failures()) state += " " + std::to_string(key);
