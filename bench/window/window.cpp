@@ -144,7 +144,7 @@ u32 help_id_of(const Host& host, const Module& m) {
 
 // A child rectangle on the panel, clipped to its gauge's own area as the
 // clicks are.
-std::optional<PanelBox> on_panel(const FlightGauge& g, const zanth::Box& b) {
+std::optional<PanelBox> on_panel(const PlacedGauge& g, const zanth::Box& b) {
     const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
     const int x1 = std::min(g.width, b.x + b.width), y1 = std::min(g.height, b.y + b.height);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
@@ -161,7 +161,7 @@ public:
           flight_(from_copies(options, files)),
           view_(flight_.width(), flight_.height()),
           night_(options.night) {
-        for (const FlightGauge& g : flight_.gauges())
+        for (const PlacedGauge& g : flight_.gauges())
             say(g.module->name + " at " + std::to_string(g.x) + "," + std::to_string(g.y) + ", " + std::to_string(g.width) +
                 " x " + std::to_string(g.height));
         open();
@@ -395,7 +395,7 @@ void Window::pointer_moved(int x, int y) {
     pointer_ = PanelPoint{x, y};
     s32 cursor = zanth::cursor_none;
     if (std::optional<PanelPoint> p = view_.panel_point(x, y))
-        if (const FlightGauge* g = flight_.at(p->x, p->y))
+        if (const PlacedGauge* g = flight_.at(p->x, p->y))
             if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p->x - g->x, p->y - g->y)) cursor = r->cursor;
     cursors_->show(cursor);
     frame_dirty_ = true;
@@ -404,7 +404,7 @@ void Window::pointer_moved(int x, int y) {
 void Window::click(int x, int y) {
     std::optional<PanelPoint> p = view_.panel_point(x, y);
     if (!p) return;
-    const FlightGauge* g = flight_.at(p->x, p->y);
+    const PlacedGauge* g = flight_.at(p->x, p->y);
     if (g == nullptr) return;
     const std::string where = g->module->name + " " + std::to_string(p->x - g->x) + "," + std::to_string(p->y - g->y);
     const ClickResult result = *flight_.click(p->x, p->y);
@@ -447,7 +447,7 @@ Overlays Window::overlays() {
     Overlays o;
     const Host& host = flight_.host();
     if (rectangles_) {
-        for (const FlightGauge& g : flight_.gauges()) {
+        for (const PlacedGauge& g : flight_.gauges()) {
             const MouseRegistration* mouse = host.mouse(*g.module);
             if (mouse == nullptr) continue;
             for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
@@ -456,7 +456,7 @@ Overlays Window::overlays() {
         }
         if (pointer_)
             if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y))
-                if (const FlightGauge* g = flight_.at(p->x, p->y))
+                if (const PlacedGauge* g = flight_.at(p->x, p->y))
                     if (const MouseRect* r = host.mouse_rect_at(*g->module, p->x - g->x, p->y - g->y))
                         o.under_pointer = on_panel(*g, r->box);
     }
@@ -473,7 +473,7 @@ std::vector<std::string> Window::status_left() {
     if (pointer_)
         if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y)) {
             pointer = "panel " + std::to_string(p->x) + "," + std::to_string(p->y);
-            if (const FlightGauge* g = flight_.at(p->x, p->y)) {
+            if (const PlacedGauge* g = flight_.at(p->x, p->y)) {
                 const int gx = p->x - g->x, gy = p->y - g->y;
                 pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
                 if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex_text(help);
