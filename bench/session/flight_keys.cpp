@@ -153,7 +153,7 @@ std::string apply_key(Flight& flight, const KeyRow& row) {
         return "flaps " + formatted("%g", to);
     }
     case A::gear: {
-        const bool down = flight.host().get(token_gear_lever) >= 0.5;
+        const bool down = flight.aircraft().gear_lever_down();
         flight.host().send_key_event({down ? event_gear_up : event_gear_down, 0, "keyboard", false});
         return down ? "gear lever up" : "gear lever down";
     }

@@ -133,15 +133,6 @@ std::string cursor_word(s32 code) {
     }
 }
 
-// The help id of a module's mouse list: its parent record's.
-u32 help_id_of(const Host& host, const Module& m) {
-    const MouseRegistration* mouse = host.mouse(m);
-    if (mouse == nullptr) return 0;
-    for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
-        if (r->kind == zanth::MouseKind::parent && r->help_id != 0) return r->help_id;
-    return 0;
-}
-
 // A child rectangle on the panel, clipped to its gauge's own area as the
 // clicks are.
 std::optional<PanelBox> on_panel(const PlacedGauge& g, const zanth::Box& b) {
@@ -476,7 +467,7 @@ std::vector<std::string> Window::status_left() {
             if (const PlacedGauge* g = flight_.at(p->x, p->y)) {
                 const int gx = p->x - g->x, gy = p->y - g->y;
                 pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
-                if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex_text(help);
+                if (const u32 help = flight_.host().help_id(*g->module)) pointer += "   help " + hex_text(help);
                 if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, gx, gy))
                     pointer += "   " + cursor_word(r->cursor) + ": " +
                                (r->function != nullptr ? std::string("its function") : "event " + hex_text(r->event_id));
@@ -486,7 +477,8 @@ std::vector<std::string> Window::status_left() {
     std::string run = formatted("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
     if (flight_.playing())
         run += "  scenario " + formatted("%.1f", flight_.scenario_seconds()) + " of " + formatted("%.0f s", flight_.scenario_end());
-    if (const Aircraft* c = &flight_.aircraft()) {
+    {
+        const Aircraft* c = &flight_.aircraft();
         auto shown = [&](const char* name, const char* label, const char* format, double scale = 1) {
             if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + formatted(format, *v * scale);
         };
@@ -498,7 +490,7 @@ std::vector<std::string> Window::status_left() {
         shown("flaps", "FLAPS", "%g");
         if (std::optional<double> e = c->value("engine1")) run += *e > 0.5 ? "   engines running" : "   engines off";
     }
-    run += flight_.host().get(token_gear_lever) >= 0.5 ? "   gear lever down" : "   gear lever up";
+    run += flight_.aircraft().gear_lever_down() ? "   gear lever down" : "   gear lever up";
     return {pointer, run};
 }
 
