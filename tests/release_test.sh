@@ -1,6 +1,7 @@
 #!/bin/sh
 # The release as a panel builder gets it: tools/release packs the tree as it
-# stands (twice, to the same bytes); the package, unpacked into a fresh
+# stands (twice, to the same bytes), refuses a clone with a file not
+# committed and packs it clean; the package, unpacked into a fresh
 # folder, passes its own SHA256SUMS, which lists every file; the Windows
 # bench prints the release's version and loads, installs and runs every
 # module from the unpacked folder under the packed layout, with no problem;
@@ -29,6 +30,20 @@ for file in "zanth-trijet-$version.zip" "zanth-trijet-page-$version.tar.gz" SHA2
 done
 (cd "$scratch/dist" && sha256sum --quiet --strict -c SHA256SUMS) || problem "dist/SHA256SUMS does not match the archives"
 
+# From a clone of the last commit: refused while a file is not committed,
+# packed once the tree is clean.
+git clone -q --shared "$root" "$scratch/clone"
+touch "$scratch/clone/stray"
+if ZANTH_BUILD="$build" "$scratch/clone/tools/release" >"$scratch/dirty.log" 2>&1; then
+  problem "tools/release packed a tree with a file not committed"
+fi
+grep -q "changes not committed" "$scratch/dirty.log" || problem "tools/release refused a changed tree without saying why: $(cat "$scratch/dirty.log")"
+rm "$scratch/clone/stray"
+ZANTH_BUILD="$build" "$scratch/clone/tools/release" >"$scratch/clean.log" 2>&1 ||
+  problem "tools/release failed on a clean clone: $(cat "$scratch/clean.log")"
+[ -s "$scratch/clone/dist/zanth-trijet-$version.zip" ] && [ -s "$scratch/clone/dist/zanth-trijet-page-$version.tar.gz" ] ||
+  problem "tools/release on a clean clone wrote no archives"
+
 # The package, in a fresh folder.
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && unzip -q "$scratch/dist/zanth-trijet-$version.zip")
@@ -47,7 +62,7 @@ modules=$(sed -n 's/^module = "\(.*\)"$/\1/p' "$pkg/panel/trijet.toml" | LC_ALL=
 
 # The Windows bench, from the unpacked folder.
 bench="$build/win32/bench/bench.exe"
-[ "$(wine "$bench" --version | tr -d '\r')" = "bench $version" ] || problem "bench.exe --version is not bench $version"
+[ "$(wine "$bench" --version 2>"$scratch/version.err" | tr -d "\r")" = "bench $version" ] || problem "bench.exe --version is not bench $version"
 if ! (cd "$pkg" && wine "$bench" --panel panel/trijet.toml --modules gauges) >"$scratch/run.txt" 2>&1; then
   problem "the Windows bench failed on the package:"
   cat "$scratch/run.txt" >&2
