@@ -73,7 +73,7 @@ for module in $modules; do
   gauge=$(sed -n "s/^$module \"\(.*\)\"\$/\1/p" "$scratch/run")
   [ -n "$gauge" ] || { problem "$module: not run by the Windows bench"; continue; }
   size=$(awk -F'\t' '$1 == "0x1000" { print $2 " x " $3 }' "$build/native/bitmaps/$module/bitmaps.tsv")
-  grep -q -F "| ![](gauges/$module.png) | \`$module.gau\` | \`$gauge\` | $size |" "$pkg/docs/install.md" ||
+  grep -q -F "| ![$module](gauges/$module.png) | \`$module.gau\` | \`$gauge\` | $size |" "$pkg/docs/install.md" ||
     problem "docs/install.md has no row for $module.gau with gauge $gauge and background $size"
   [ -s "$pkg/docs/gauges/$module.png" ] || problem "the package has no picture of $module"
 done
