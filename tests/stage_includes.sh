@@ -14,7 +14,8 @@ allowed() {
     render) echo "render session scene aircraft host frame art" ;;
     page) echo "page session scene aircraft host frame art" ;;
     window) echo "window render session scene aircraft host frame art" ;;
-    cli) echo "cli window render inspect session scene aircraft host frame art" ;;
+    serve) echo "serve session scene aircraft host frame art" ;;
+    cli) echo "cli window serve render inspect session scene aircraft host frame art" ;;
   esac
 }
 status=0

@@ -4,13 +4,14 @@
 
 import { Bench } from "./bench.js";
 import { Painter } from "./canvas.js";
+import { askedView, fitToScreen, localView, toggleFullscreen } from "./views.js";
 
 const layout = "panel/trijet.toml";
 const $ = (id) => document.getElementById(id);
 
 // The name a key has in the bench's key table (bench/flight_keys.h).
 function keyName(event) {
-  const named = { " ": "Space", ArrowRight: "Right", ArrowLeft: "Left", ArrowUp: "Up", ArrowDown: "Down", Escape: "Escape" };
+  const named = { " ": "Space", Enter: "Enter", ArrowRight: "Right", ArrowLeft: "Left", ArrowUp: "Up", ArrowDown: "Down", Escape: "Escape" };
   if (event.code === "NumpadAdd") return "Keypad +";
   if (event.code === "NumpadSubtract") return "Keypad -";
   if (named[event.key]) return named[event.key];
@@ -63,9 +64,12 @@ class Page {
     this.bench.start(layout, scenario, this.failures);
     // ?paused: no update until asked for (Space runs on, "." makes one).
     if (new URLSearchParams(location.search).has("paused")) this.bench.exports.page_pause(1);
+    // ?view=NAME, ?gauges=A,B: only those gauges, in their box.
+    this.view = localView(this.bench, askedView());
+    this.painter.bench = this.view;
     const canvas = this.painter.canvas;
-    canvas.width = this.bench.width;
-    canvas.height = this.bench.height;
+    canvas.width = this.view.box.width;
+    canvas.height = this.view.box.height;
     this.dirty = true;
     this.say(`${this.bench.gauges.length} gauges loaded${scenario ? `; scenario ${scenario}` : ""}`);
   }
@@ -99,7 +103,11 @@ class Page {
   pointAt(event) {
     const canvas = this.painter.canvas;
     const r = canvas.getBoundingClientRect();
-    return [Math.floor(((event.clientX - r.left) * canvas.width) / r.width), Math.floor(((event.clientY - r.top) * canvas.height) / r.height)];
+    const box = this.view.box;
+    return [
+      box.x + Math.floor(((event.clientX - r.left) * canvas.width) / r.width),
+      box.y + Math.floor(((event.clientY - r.top) * canvas.height) / r.height),
+    ];
   }
 
   // The pointer takes the shape of the mouse rectangle's cursor under it.
@@ -124,7 +132,9 @@ class Page {
     if (event.target instanceof HTMLSelectElement || event.ctrlKey || event.metaKey || event.altKey) return;
     const name = keyName(event);
     if (name === null) return;
-    if (name === "n") {
+    if (name === "Enter") {
+      toggleFullscreen();
+    } else if (name === "n") {
       this.toggleNight();
     } else if (name === "p") {
       this.play();
@@ -160,6 +170,14 @@ async function main() {
   const bench = await Bench.open();
   const painter = new Painter(bench, $("panel"));
   await painter.loadFonts();
+  $("panel").classList.add("fit");
+  fitToScreen($("panel"));
+  $("fullscreen").addEventListener("click", () => toggleFullscreen());
+  // ?remote: a screen of the aircraft `bench serve` flies (remote.js).
+  if (new URLSearchParams(location.search).has("remote")) {
+    const { runRemote } = await import("./remote.js");
+    return runRemote({ bench, painter, layout, keyName, $ });
+  }
   const page = new Page(bench, painter);
   window.page = page; // for the tests and the curious: the run and its state
 

@@ -15,7 +15,8 @@ const char help_text[] =
     "usage: bench [options] MODULE...\n"
     "       bench --panel FILE [--scenario FILE] [options]\n"
     "       bench inspect [--bitmaps DIR] MODULE\n"
-    "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"
+    "       bench window [--panel FILE [--scenario FILE] [--view NAME]... | MODULE...] [options]\n"
+    "       bench serve --panel FILE [--scenario FILE] [--listen ADDR:PORT] [options]\n"
     "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
     "and prints every element (number in drawing order, position, hidden or not,\n"
     "value or text, a needle's drawn angle), the key events sent and anything the\n"
@@ -59,7 +60,12 @@ const char help_text[] =
     "the scenario, rebuilt modules are reloaded. It takes --panel, --modules,\n"
     "--scenario, --set, --failure, --light, --night (start at night), --scale (the\n"
     "zoom to open at; default: the whole panel on the display), --order, --without\n"
-    "and --bitmaps.\n";
+    "and --bitmaps. --view NAME shows one view of the layout (a [[view]], or a\n"
+    "module alone) fitted to its window; several --view open a window each on\n"
+    "one aircraft.\n"
+    "serve runs one aircraft on the panel and serves the page on --listen (default\n"
+    "127.0.0.1:8080): each page opened with ?remote shows its view of it and sends\n"
+    "its clicks and keys back (docs/views.md).\n";
 
 namespace {
 
@@ -218,6 +224,11 @@ const OptionRow option_rows[] = {
     {.name = "--fps",       .once = true,  .takes_value = true,  .read = read_fps},
     {.name = "--small",     .once = true,  .takes_value = false, .read = read_switch<&Options::small_pictures>},
     {.name = "--sheet",     .once = true,  .takes_value = true,  .read = read_name<&Options::sheet>},
+    {.name = "--view",      .once = false, .takes_value = true,  .read = [](Options& o, const std::string& opt, const std::string& v) {
+        if (v.empty()) refuse(opt + ": an empty view name");
+        o.views.push_back(v);
+    }},
+    {.name = "--listen",    .once = true,  .takes_value = true,  .read = read_name<&Options::listen>},
 };
 // clang-format on
 
@@ -235,10 +246,12 @@ public:
         }
         std::size_t i = 0;
         if (!args_.empty() && is_command_word(args_[0])) {
-            if (args_[0] != "inspect" && args_[0] != "window")
+            if (args_[0] != "inspect" && args_[0] != "window" && args_[0] != "serve")
                 refuse("unknown command " + quote(args_[0]) +
-                       "; the commands are inspect and window, modules are given by path");
-            options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
+                       "; the commands are inspect, window and serve, modules are given by path");
+            options_.command = args_[0] == "inspect" ? Options::Command::inspect
+                               : args_[0] == "window" ? Options::Command::window
+                                                      : Options::Command::serve;
             i = 1;
         }
         for (; i < args_.size(); ++i) {
@@ -284,6 +297,10 @@ private:
         if (inspect && arg != "--bitmaps") refuse("inspect: " + escaped(arg) + " does not apply; inspect takes --bitmaps DIR and one module");
         if (options_.command == Options::Command::window && window_refuses(arg))
             refuse("window: " + escaped(arg) + " does not apply; the window runs until it is closed and draws on the screen");
+        if (options_.command == Options::Command::serve && (window_refuses(arg) || arg == "--scale" || arg == "--view"))
+            refuse("serve: " + escaped(arg) + " does not apply; each page chooses its view and draws it");
+        if (arg == "--view" && options_.command != Options::Command::window) refuse("--view: views are shown by bench window");
+        if (arg == "--listen" && options_.command != Options::Command::serve) refuse("--listen: the address bench serve listens on");
         const OptionRow* row = std::find_if(std::begin(option_rows), std::end(option_rows),
                                             [&](const OptionRow& r) { return arg == r.name; });
         if (row == std::end(option_rows)) refuse("unknown option " + escaped(arg));
@@ -326,6 +343,12 @@ private:
             refuse("--small sizes the files of --png and --sheet, and neither is given");
         const bool window = options_.command == Options::Command::window;
         if (window && !draws_pictures) refuse("window: this build of the bench draws no pictures");
+        if (!options_.views.empty() && options_.panel.empty()) refuse("--view shows a view of a --panel layout, and no --panel is given");
+        if (options_.command == Options::Command::serve) {
+            if (options_.panel.empty()) refuse("serve: --panel names the panel it serves");
+            check_panel(draws_pictures, true);
+            return;
+        }
         check_panel(draws_pictures, window);
         if (!options_.panel.empty()) {
             if (window) return;

@@ -24,6 +24,7 @@
 #include "zanth_version.h"
 #if ZANTH_BENCH_RENDER
 #include "render/pictures.h"
+#include "serve/serve.h"
 #include "window/window.h"
 #endif
 
@@ -47,6 +48,7 @@ int run_command(const Options& options) {
     }
 #if ZANTH_BENCH_RENDER
     if (options.command == Options::Command::window) return run_window(options);
+    if (options.command == Options::Command::serve) return run_serve(options);
 #endif
     Session session(options);
     if (options.command == Options::Command::inspect) {

@@ -286,3 +286,16 @@ PAGE_EXPORT(page_scenario_night) int page_scenario_night() {
     const std::optional<bool> night = flight().scenario_night();
     return night ? (*night ? 1 : 0) : -1;
 }
+
+// The modules a view shows, comma-separated: a view of the layout by its
+// name (a [[view]], or a module alone), or a list of modules when `list`.
+// Throws a one-line error for a view or a module the layout lacks.
+PAGE_EXPORT(page_view_gauges) const char* page_view_gauges(const char* name, int list) {
+    Page& p = page();
+    Panel* panel = flight().panel();
+    if (panel == nullptr) throw std::runtime_error("views are a panel layout's, and the page runs none");
+    const std::vector<std::string> modules = list ? panel->layout().gauge_list(name) : panel->layout().view(name);
+    p.said.clear();
+    for (const std::string& m : modules) p.said += (p.said.empty() ? "" : ",") + m;
+    return p.said.c_str();
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "session/options.h"
 #include "session/toml_file.h"
 
 namespace bench {
@@ -20,6 +21,31 @@ const GaugePlace* Layout::find(const std::string& module) const {
     for (const GaugePlace& g : gauges)
         if (g.module == module) return &g;
     return nullptr;
+}
+
+std::vector<std::string> Layout::view(const std::string& name) const {
+    for (const ViewOfPanel& v : views)
+        if (v.name == name) return v.gauges;
+    if (find(name) != nullptr) return {name};
+    std::string known;
+    for (const ViewOfPanel& v : views) known += (known.empty() ? "" : ", ") + v.name;
+    throw UsageError("no view " + quote(name) + " in " + path + "; its views are " + (known.empty() ? "none" : known) +
+                     ", and each module it places by its name");
+}
+
+std::vector<std::string> Layout::gauge_list(const std::string& list) const {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        if (find(name) == nullptr) throw UsageError("gauges " + quote(list) + ": " + path + " places no module " + quote(name));
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            throw UsageError("gauges " + quote(list) + ": " + quote(name) + " listed twice");
+        names.push_back(name);
+        if (end == list.size()) return names;
+        start = end + 1;
+    }
 }
 
 namespace {
@@ -46,12 +72,42 @@ bool is_module_name(const std::string& name) {
     });
 }
 
+// [[view]] tables, read once every gauge is placed.
+void read_views(const toml_file::Reader& in, const toml::node& node, Layout& layout) {
+    for (const toml::node& entry : in.array(node, "view (the [[view]] tables)")) {
+        const toml::table& v = in.table(entry, "each [[view]]");
+        in.only(v, {"name", "gauges"}, "a [[view]]");
+        ViewOfPanel view;
+        view.where = in.where(v);
+        const toml::node& name = in.required(v, "name", "a [[view]]");
+        view.name = in.text(name, "name");
+        if (!is_module_name(view.name))
+            in.fail(name, "a view's name is letters, digits, _ and -, such as \"captain\"; found " + quote(view.name));
+        if (layout.find(view.name) != nullptr)
+            in.fail(name, "view " + quote(view.name) + " has a module's name; each module is a view of its gauge alone already");
+        for (const ViewOfPanel& earlier : layout.views)
+            if (earlier.name == view.name) in.fail(name, "view " + quote(view.name) + " is named already at " + earlier.where);
+        const toml::node& gauges = in.required(v, "gauges", "a [[view]]");
+        const toml::array& list = in.array(gauges, "gauges");
+        if (list.empty()) in.fail(gauges, "gauges is empty; a view shows at least one gauge");
+        for (const toml::node& g : list) {
+            const std::string module = in.text(g, "each of gauges");
+            if (layout.find(module) == nullptr)
+                in.fail(g, "view " + quote(view.name) + " names " + quote(module) + ", a gauge the layout does not place");
+            if (std::find(view.gauges.begin(), view.gauges.end(), module) != view.gauges.end())
+                in.fail(g, "view " + quote(view.name) + " lists " + quote(module) + " twice");
+            view.gauges.push_back(module);
+        }
+        layout.views.push_back(view);
+    }
+}
+
 }  // namespace
 
 Layout read_layout(const std::string& path) {
     toml_file::Reader in(path);
     const toml::table& root = in.root();
-    in.only(root, {"panel", "gauge"}, "a panel layout");
+    in.only(root, {"panel", "gauge", "view"}, "a panel layout");
     Layout layout;
     layout.path = path;
 
@@ -90,6 +146,7 @@ Layout read_layout(const std::string& path) {
         loads[number] = place.module;
         layout.gauges.push_back(place);
     }
+    if (const toml::node* views = root.get("view")) read_views(in, *views, layout);
     return layout;
 }
 

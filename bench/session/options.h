@@ -37,7 +37,7 @@ struct Click {
 };
 
 struct Options {
-    enum class Command { run, inspect, window, help };
+    enum class Command { run, inspect, window, serve, help };
     Command command = Command::run;
     std::vector<std::string> modules;  // paths, in load order
     HostOptions host;                  // --without, --bitmaps
@@ -64,6 +64,10 @@ struct Options {
     std::string scenario;
     std::string animation;
     int fps = 10;
+    // bench window --view: the views shown, a window each (session/views.h).
+    std::vector<std::string> views;
+    // bench serve --listen: the address and port served; empty: 127.0.0.1:8080.
+    std::string listen;
 };
 
 }  // namespace bench

@@ -18,6 +18,7 @@
 #include "window/window_keys.h"
 #include "window/window_reload.h"
 #include "window/window_view.h"
+#include "window/views.h"
 
 namespace bench {
 
@@ -150,7 +151,9 @@ public:
         : options_(options),
           files_(files),
           flight_(from_copies(options, files)),
-          view_(flight_.width(), flight_.height()),
+          shown_(options.views.empty() ? view_of(flight_.gauges(), {}, "")
+                                       : window_view(flight_, options.views.front())),
+          view_(shown_width(), shown_height()),
           night_(options.night) {
         for (const PlacedGauge& g : flight_.gauges())
             say(g.module->name + " at " + std::to_string(g.x) + "," + std::to_string(g.y) + ", " + std::to_string(g.width) +
@@ -179,12 +182,23 @@ private:
     Overlays overlays();
     std::vector<std::string> status_left();
     std::vector<std::string> status_right();
+    // The box of the panel the window shows: the view's, or the whole panel.
+    int shown_width() const { return options_.views.empty() ? flight_.width() : shown_.box.width; }
+    int shown_height() const { return options_.views.empty() ? flight_.height() : shown_.box.height; }
+    // The panel point under a window pixel, inside the view's box.
+    std::optional<PanelPoint> panel_point(int x, int y) const {
+        std::optional<PanelPoint> p = view_.panel_point(x, y);
+        if (p) p->x += shown_.box.x, p->y += shown_.box.y;
+        return p;
+    }
+    void screen_key(ScreenKey key);
     // Window coordinates from SDL's, which count in screen points.
     PanelPoint output_point(int x, int y) const;
 
     const Options& options_;
     ModuleFiles& files_;
     Flight flight_;
+    PanelView shown_;  // with --view; otherwise empty, and the whole panel shows
     View view_;
     FrameImage frame_;
     Sdl sdl_;
@@ -215,14 +229,14 @@ void Window::open() {
     // The zoom asked for, or the largest up to 1 that shows the whole panel.
     double zoom = options_.zoom.value_or(0.0);
     if (!options_.zoom) {
-        const double fits = std::min(usable.w / double(flight_.width()),
-                                     (usable.h - status_height) / double(flight_.height()));
+        const double fits = fitted_zoom(shown_width(), shown_height(), usable.w, usable.h - status_height);
         zoom = std::clamp(std::min(1.0, fits), zoom_least, 1.0);
     }
-    const PanelPoint wanted = View::window_size(flight_.width(), flight_.height(), zoom);
+    const PanelPoint wanted = View::window_size(shown_width(), shown_height(), zoom);
     const int w = std::min(wanted.x, std::max(320, usable.w)), h = std::min(wanted.y, std::max(240, usable.h));
 
-    const std::string title = "bench window: " + flight_.title();
+    const std::string title =
+        "bench window: " + flight_.title() + (options_.views.empty() ? "" : ", view " + options_.views.front());
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) sdl_failed("cannot open a window");
@@ -329,7 +343,10 @@ void Window::report_problems() {
 
 void Window::present() {
     if (panel_dirty_) {
-        frame_.set_panel(picture(flight_, night_));
+        if (options_.views.empty())
+            frame_.set_panel(picture(flight_, night_));
+        else
+            frame_.set_panel(view_picture(picture(flight_, night_), shown_, as_seen(flight_.panel()->layout().paint, night_)));
         panel_dirty_ = false;
         frame_dirty_ = true;
     }
@@ -385,7 +402,7 @@ void Window::handle(const SDL_Event& event) {
 void Window::pointer_moved(int x, int y) {
     pointer_ = PanelPoint{x, y};
     s32 cursor = zanth::cursor_none;
-    if (std::optional<PanelPoint> p = view_.panel_point(x, y))
+    if (std::optional<PanelPoint> p = panel_point(x, y))
         if (const PlacedGauge* g = flight_.at(p->x, p->y))
             if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p->x - g->x, p->y - g->y)) cursor = r->cursor;
     cursors_->show(cursor);
@@ -393,7 +410,7 @@ void Window::pointer_moved(int x, int y) {
 }
 
 void Window::click(int x, int y) {
-    std::optional<PanelPoint> p = view_.panel_point(x, y);
+    std::optional<PanelPoint> p = panel_point(x, y);
     if (!p) return;
     const PlacedGauge* g = flight_.at(p->x, p->y);
     if (g == nullptr) return;
@@ -408,6 +425,7 @@ void Window::click(int x, int y) {
 }
 
 void Window::key(const SDL_KeyboardEvent& event) {
+    if (const ScreenKey own = bench::screen_key(event); own != ScreenKey::none) return screen_key(own);
     const KeyRow* row = key_row(event.keysym.sym, event.keysym.mod);
     if (row == nullptr) return;
     const bool repeats = row->action == KeyAction::flight_value || row->action == KeyAction::throttles ||
@@ -434,6 +452,22 @@ void Window::key(const SDL_KeyboardEvent& event) {
     if (row->action == KeyAction::step || paused != flight_.paused()) panel_dirty_ = true;
 }
 
+void Window::screen_key(ScreenKey key) {
+    if (key == ScreenKey::fullscreen) {
+        const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            message(std::string("fullscreen: ") + SDL_GetError());
+        else
+            message(full ? "fullscreen off" : "fullscreen");
+        view_.fit();
+        return;
+    }
+    // What the window shows, as it shows it, overlays and status line too.
+    frame_.compose(view_, overlays());
+    const std::string file = screenshot_name(options_.views.empty() ? "panel" : options_.views.front());
+    message(art::write_png(frame_.image(), file) ? "screenshot " + file : "screenshot: cannot write " + file);
+}
+
 Overlays Window::overlays() {
     Overlays o;
     const Host& host = flight_.host();
@@ -443,13 +477,15 @@ Overlays Window::overlays() {
             if (mouse == nullptr) continue;
             for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
                 if (r->kind == zanth::MouseKind::child)
-                    if (std::optional<PanelBox> box = on_panel(g, r->box)) o.rectangles.push_back(*box);
+                    if (std::optional<PanelBox> box = on_panel(g, r->box))
+                        o.rectangles.push_back({box->x - shown_.box.x, box->y - shown_.box.y, box->width, box->height});
         }
         if (pointer_)
-            if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y))
+            if (std::optional<PanelPoint> p = panel_point(pointer_->x, pointer_->y))
                 if (const PlacedGauge* g = flight_.at(p->x, p->y))
                     if (const MouseRect* r = host.mouse_rect_at(*g->module, p->x - g->x, p->y - g->y))
-                        o.under_pointer = on_panel(*g, r->box);
+                        if (std::optional<PanelBox> box = on_panel(*g, r->box))
+                            o.under_pointer = PanelBox{box->x - shown_.box.x, box->y - shown_.box.y, box->width, box->height};
     }
     o.status = status_left();
     o.status_right = status_right();
@@ -462,7 +498,7 @@ Overlays Window::overlays() {
 std::vector<std::string> Window::status_left() {
     std::string pointer;
     if (pointer_)
-        if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y)) {
+        if (std::optional<PanelPoint> p = panel_point(pointer_->x, pointer_->y)) {
             pointer = "panel " + std::to_string(p->x) + "," + std::to_string(p->y);
             if (const PlacedGauge* g = flight_.at(p->x, p->y)) {
                 const int gx = p->x - g->x, gy = p->y - g->y;
