@@ -5,9 +5,13 @@
 // messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "panel_support.h"
 #include "serve/protocol.h"
 #include "session/layout.h"
+#include "session/controls.h"
 #include "session/options.h"
 #include "session/views.h"
 #include "window/views.h"
@@ -180,6 +184,50 @@ TEST(ServedProtocol, ReadsItsOwnMessagesAndNothingElse) {
     }
     EXPECT_FALSE(read_request("show " + std::string(bench::served::longest_message, 'a')));
     EXPECT_EQ(bench::served::json_string("a\"b\\c\n\xff"), "\"a\\\"b\\\\c\\u000a\\u00ff\"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnScreenControls, SetTheThrottlesTogetherAndAloneTheFlapsToADetentAndTheGearLever) {
+    bench::Options options;
+    options.panel = source_file("panel/trijet.toml");
+    options.modules_dir = ZANTH_MODULE_DIR;
+    bench::Flight flight(options);
+    bench::Aircraft& aircraft = flight.aircraft();
+    EXPECT_EQ(bench::set_control(flight, "throttles", 0.5), "throttles +50 %");
+    for (const char* t : {"throttle1", "throttle2", "throttle3"}) EXPECT_EQ(aircraft.value(t), 0.5) << t;
+    EXPECT_EQ(bench::set_control(flight, "throttle2", -0.25), "throttle2 -25 %");
+    EXPECT_EQ(aircraft.value("throttle1"), 0.5);
+    EXPECT_EQ(aircraft.value("throttle2"), -0.25);
+    EXPECT_EQ(bench::set_control(flight, "flaps", 13), "flaps 15");  // the nearest detent
+    EXPECT_EQ(aircraft.value("flaps"), 15);
+    EXPECT_FALSE(aircraft.gear_lever_down());
+    EXPECT_EQ(bench::set_control(flight, "gear", 1), "gear lever down");
+    EXPECT_TRUE(aircraft.gear_lever_down());
+    EXPECT_EQ(bench::set_control(flight, "gear", 1), "gear lever down");  // already there: no event
+    EXPECT_TRUE(aircraft.gear_lever_down());
+    EXPECT_EQ(bench::set_control(flight, "gear", 0), "gear lever up");
+    EXPECT_FALSE(aircraft.gear_lever_down());
+    const struct {
+        const char* name;
+        double value;
+        const char* message;
+    } refused[] = {
+        {"throttle4", 0, "no control \"throttle4\""},
+        {"throttles", 1.5, "throttles 1.5 is outside -1 .. 1"},
+        {"flaps", -1, "flaps -1 is outside 0 .. 40"},
+        {"gear", std::nan(""), "gear nan is outside 0 .. 1"},
+    };
+    for (const auto& r : refused) {
+        try {
+            bench::set_control(flight, r.name, r.value);
+            ADD_FAILURE() << r.name;
+        } catch (const bench::UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(r.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace

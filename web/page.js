@@ -5,6 +5,7 @@
 import { Bench } from "./bench.js";
 import { Painter } from "./canvas.js";
 import { askedView, fitToScreen, localView, toggleFullscreen } from "./views.js";
+import { addControls, controlsWanted, dragToTurn, stepping } from "./controls.js";
 
 const layout = "panel/trijet.toml";
 const $ = (id) => document.getElementById(id);
@@ -200,8 +201,24 @@ async function main() {
     row.insertCell().textContent = what;
   }
 
-  // As the window and the simulator: a click is the left button going down.
+  // As the window and the simulator: a click is the left button going down
+  // (a tap makes one too); a drag from a knob's rectangle turns it on.
   $("panel").addEventListener("mousedown", (e) => e.button === 0 && page.click(e));
+  dragToTurn($("panel"), {
+    pointAt: (e) => page.pointAt(e),
+    steps: (x, y) => stepping(bench.exports.page_cursor(x, y)),
+    click: (x, y) => {
+      bench.click(x, y);
+      page.dirty = true;
+    },
+  });
+  if (controlsWanted())
+    addControls($("controls"), {
+      set: (name, value) => {
+        page.say(bench.withStrings([name], (n) => bench.cString(bench.exports.page_control(n, value))));
+        page.dirty = true;
+      },
+    });
   $("panel").addEventListener("mousemove", (e) => page.hover(e));
   document.addEventListener("keydown", (e) => page.key(e));
   $("ambient").addEventListener("click", () => page.toggleNight());

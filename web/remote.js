@@ -7,6 +7,7 @@
 
 import { draw } from "./bench.js";
 import { ViewOfPanel, askedView, toggleFullscreen } from "./views.js";
+import { addControls, controlsWanted, dragToTurn, stepping } from "./controls.js";
 
 const protocol = "zanth-panel";
 
@@ -96,6 +97,7 @@ export class Remote {
       ++this.received;
       this.dirty = true;
     } else if (message.type === "state") {
+      if (message.error) return this.say(message.error, true);
       this.state = message;
       this.served.night = message.night;
       this.$("ambient").textContent = message.night ? "Day" : "Night";
@@ -142,6 +144,13 @@ export function runRemote(parts) {
   window.remote = remote; // for the tests and the curious
   $("scenario").disabled = true;
   $("panel").addEventListener("mousedown", (e) => e.button === 0 && remote.click(e));
+  // The page's own copy of the modules knows where their rectangles are.
+  dragToTurn($("panel"), {
+    pointAt: (e) => (remote.view ? remote.pointAt(e) : [-1, -1]),
+    steps: (x, y) => remote.view !== null && stepping(parts.bench.exports.page_cursor(x, y)),
+    click: (x, y) => remote.send(`click ${x} ${y}`),
+  });
+  if (controlsWanted()) addControls($("controls"), { set: (name, value) => remote.send(`set ${name} ${value}`) });
   document.addEventListener("keydown", (event) => {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     const name = keyName(event);

@@ -49,15 +49,28 @@ export function localView(bench, asked) {
   return new ViewOfPanel(bench, gauges, boxOf(gauges));
 }
 
-// Fits the canvas to the room the window leaves it below the header, in
-// both directions (style.css: canvas.fit), whenever the window changes.
+// Fits the canvas to the room the window leaves it (its width, and the
+// height below the canvas's top), in both directions, larger or smaller,
+// while it has the class "fit"; at actual size otherwise. Follows the
+// window's size, fullscreen, and the canvas's own size and class.
 export function fitToScreen(canvas) {
   const fit = () => {
-    const top = canvas.getBoundingClientRect().top + window.scrollY;
-    document.documentElement.style.setProperty("--canvas-room", `${Math.max(100, window.innerHeight - top - 8)}px`);
+    if (!canvas.classList.contains("fit")) {
+      canvas.style.width = canvas.style.height = "";
+      return;
+    }
+    const top = document.fullscreenElement ? 0 : canvas.getBoundingClientRect().top + window.scrollY;
+    const controls = document.getElementById("controls");
+    const below = controls && controls.childElementCount > 0 ? controls.getBoundingClientRect().height + 8 : 8;
+    const roomW = document.documentElement.clientWidth - (document.fullscreenElement ? 0 : 32);
+    const roomH = window.innerHeight - top - below;
+    const zoom = Math.max(0.05, Math.min(roomW / canvas.width, roomH / canvas.height));
+    canvas.style.width = `${Math.floor(canvas.width * zoom)}px`;
+    canvas.style.height = `${Math.floor(canvas.height * zoom)}px`;
   };
   window.addEventListener("resize", fit);
   document.addEventListener("fullscreenchange", fit);
+  new MutationObserver(fit).observe(canvas, { attributes: true, attributeFilter: ["class", "width", "height"] });
   fit();
   return fit;
 }

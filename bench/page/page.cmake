@@ -8,7 +8,7 @@
 add_executable(zanth_page page/page.cpp
   host/host.cpp host/library.cpp host/needle.cpp host/store.cpp aircraft/aircraft.cpp scene/scene.cpp
   session/run.cpp session/flight.cpp session/flight_keys.cpp session/toml_file.cpp session/layout.cpp
-  session/panel.cpp session/scenario.cpp)
+  session/panel.cpp session/scenario.cpp session/controls.cpp)
 target_include_directories(zanth_page PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
 target_link_libraries(zanth_page PRIVATE zanth_frame zanth_bmp)
 set(toml_headers "${CMAKE_BINARY_DIR}/toml_headers")

@@ -18,6 +18,7 @@
 
 #include "session/options.h"
 #include "session/flight.h"
+#include "session/controls.h"
 #include "session/flight_keys.h"
 #include "host/host.h"
 #include "session/panel.h"
@@ -297,5 +298,12 @@ PAGE_EXPORT(page_view_gauges) const char* page_view_gauges(const char* name, int
     const std::vector<std::string> modules = list ? panel->layout().gauge_list(name) : panel->layout().view(name);
     p.said.clear();
     for (const std::string& m : modules) p.said += (p.said.empty() ? "" : ",") + m;
+    return p.said.c_str();
+}
+
+// An on-screen control set to a value (session/controls.h): what it did.
+PAGE_EXPORT(page_control) const char* page_control(const char* name, double value) {
+    Page& p = page();
+    p.said = set_control(flight(), name, value);
     return p.said.c_str();
 }

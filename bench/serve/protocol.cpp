@@ -1,6 +1,7 @@
 #include "serve/protocol.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace bench::served {
@@ -53,6 +54,15 @@ std::optional<Request> read_request(std::string_view message) {
         const std::string_view flag = rest.substr(space + 1);
         if (flag != "0" && flag != "1") return std::nullopt;
         return Request{.kind = Request::Kind::key, .name = std::string(rest.substr(0, space)), .shift = flag == "1"};
+    }
+    if (verb == "set") {
+        const auto [name, number] = first_word(rest);
+        double value = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (name.empty() || number.empty() || error != std::errc() || end != number.data() + number.size() ||
+            !std::isfinite(value))
+            return std::nullopt;
+        return Request{.kind = Request::Kind::set, .name = std::string(name), .value = value};
     }
     return std::nullopt;
 }

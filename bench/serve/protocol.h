@@ -7,6 +7,7 @@
 //   gauges A,B,C          ... or these modules
 //   click X Y             a click at a panel point (whole numbers)
 //   key NAME SHIFT        a key by its name (flight_keys.h), SHIFT 0 or 1
+//   set CONTROL VALUE     an on-screen control (controls.h) set to a number
 // Anything else (a binary message, another word, a number that is not one,
 // a message too long) is refused: the server closes that page's socket.
 //
@@ -36,10 +37,11 @@ inline constexpr int messages_per_second = 200;
 inline constexpr int most_clients = 64;
 
 struct Request {
-    enum class Kind { panel, show, gauges, click, key } kind;
-    std::string name;  // show: the view; gauges: the list; key: the key's name
+    enum class Kind { panel, show, gauges, click, key, set } kind;
+    std::string name;  // show: the view; gauges: the list; key: the key's name; set: the control
     int x = 0, y = 0;  // click
     bool shift = false;  // key
+    double value = 0;    // set
 };
 
 // The request a message makes, or nothing for a message not of the protocol.

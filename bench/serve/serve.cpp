@@ -17,6 +17,7 @@
 #include "host/message_text.h"
 #include "scene/scene.h"
 #include "serve/protocol.h"
+#include "session/controls.h"
 #include "session/flight.h"
 #include "session/flight_keys.h"
 #include "session/views.h"
@@ -228,6 +229,11 @@ bool Server::handle(Client& client, std::string_view message, std::string& why) 
             show(client, view_of(flight_.gauges(), layout.gauge_list(request->name), request->name));
             break;
         case Request::Kind::click: flight_.click(request->x, request->y); break;
+        case Request::Kind::set:
+            said_ = set_control(flight_, request->name, request->value);
+            ++state_version_;
+            for (Client* c : clients_) wake(*c);
+            break;
         case Request::Kind::key: {
             const KeyRow* row = key_row(request->name, request->shift);
             if (row == nullptr || window_only(row->action)) break;
@@ -244,8 +250,10 @@ bool Server::handle(Client& client, std::string_view message, std::string& why) 
         }
         }
     } catch (const UsageError& error) {
-        // A view the layout does not have: said to the page, which stays.
-        client.control.push_back("{\"type\":\"view\",\"error\":" + json_string(error.what()) + "}");
+        // A view the layout does not have, a control out of range: said to
+        // the page, which stays.
+        client.control.push_back(std::string("{\"type\":\"") + (asks_view ? "view" : "state") + "\",\"error\":" +
+                                 json_string(error.what()) + "}");
     }
     wake(client);
     return true;

@@ -2,7 +2,7 @@
 // DevTools protocol: it loads without an error, the panel-light knob lights
 // every reader of "Light" at the next update, a scenario plays to its end,
 // and its pictures match the PNG renderer's within the anti-aliasing
-// tolerance below.
+// tolerance of compare.mjs.
 //
 //   node --test tests/web/page_test.mjs     (after tools/build)
 import { test, before, after } from "node:test";
@@ -15,6 +15,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serve } from "./serve.mjs";
 import { browserPath, browserArgs } from "./browser.mjs";
+import { tolerance } from "./compare.mjs";
 
 const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const site = join(root, "build/web");
@@ -25,15 +26,8 @@ const knob = { module: "zanth_overhead", x: 38, y: 25 }; // the overhead panel's
 const lightReaders = ["zanth_asi", "zanth_compass", "zanth_engine", "zanth_fd", "zanth_gear", "zanth_overhead",
   "zanth_rad_alt", "zanth_rmi", "zanth_vsi"];
 
-// Pictures of the page and of the PNG renderer agree, gauge by gauge. A
-// pixel matches where no channel differs by more than `channel`; the two
-// rasterisers smooth the edges of text and of turned needles a little
-// differently, so up to `direct` of a gauge's pixels may miss, and up to
-// `near` may match none of the renderer's pixel and its eight neighbours.
-// Measured: at most 0.28% and 0.16% (the altitude alert's large digits).
-// Text a pixel lower, needles unsmoothed, text at 90%, a window left
-// undimmed at night each miss by far more (0.6% to 10%) somewhere.
-const tolerance = { channel: 24, direct: 0.0045, near: 0.0025 };
+// Pictures of the page and of the PNG renderer agree, gauge by gauge, within
+// the tolerance of compare.mjs.
 
 let served, browser, scratch;
 
