@@ -79,7 +79,7 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
-        {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: /nowhere/zanth\\nx.so: cannot open"},
+        {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: cannot open shared object file"},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
         {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
          "/panel/scenarios/approach.toml' --set 0x3D=5",

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "host/library.h"
 #include "support.h"
@@ -60,6 +61,55 @@ TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
     }
     finish(host);
     std::filesystem::remove(cases[1].path);
+}
+
+// A module file is checked as whole before the system loader maps it: a
+// file cut short killed the process (SIGBUS) inside the loader. A module
+// of the other platform is named as one.
+TEST(HostLoad, AModuleCutShortOrOfTheOtherPlatformIsRefusedInOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(bench::loader_path(::testing::TempDir())) /
+                         ("zanth_host_test_cut_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    std::ifstream in(module_path("zanth_sticker"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string native = ZANTH_MODULE_SUFFIX;
+    // The other platform's module: the Windows bench is given an ELF file,
+    // the native one a PE file.
+    const std::string other = native == ".so" ? "MZ" + std::string(62, '\0') : "\x7f" "ELF" + std::string(60, '\0');
+    const std::string other_says = native == ".so" ? "a Windows module: inspect it with the Windows bench, "
+                                                     "build/win32/bench/bench.exe under wine"
+                                                   : "a native module: inspect it with the native bench";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string says;  // "" for loaded
+    } cases[] = {
+        {"header_only", whole.substr(0, 64), "cut short: 64 bytes of the "},
+        {"half", whole.substr(0, whole.size() / 2), "cut short: " + std::to_string(whole.size() / 2) + " bytes of the "},
+        {"all_but_one", whole.substr(0, whole.size() - 1), "cut short: "},
+        {"other_platform", other, other_says},
+        {"whole", whole, ""},
+    };
+    Host host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / ("zanth_cut_" + c.name + native)).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        try {
+            host.load(path);
+            EXPECT_EQ(c.says, "") << "loaded";
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("cannot load " + path + ": " + c.says, 0), 0u) << message;
+            EXPECT_NE(c.says, "") << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            EXPECT_EQ(message.find(path, message.find(path) + 1), std::string::npos) << "the path once: " << message;
+        }
+    }
+    finish(host);
+    fs::remove_all(dir);
 }
 
 TEST(HostLoad, AModuleOfTheSameNameIsLoadedOnce) {
