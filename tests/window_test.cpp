@@ -526,11 +526,35 @@ TEST(WindowReload, AFileThatDoesNotLoadIsReportedAndTheOldModuleRunsOn) {
     run.folder.rebuild("zanth_sticker", "not a module");
     const std::vector<std::string> lines = run.reload();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("zanth_sticker not reloaded, the old one runs on: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("zanth_sticker not reloaded, the old one runs on: cannot load " +
+                                 run.folder.path("zanth_sticker") + ": ", 0),
+              0u)
+        << "names the user's file, not the window's copy: " << lines[0];
     flight.step();
     EXPECT_EQ(run.module("zanth_sticker").linkage, linkage);
     EXPECT_EQ(differing_pixels(run.picture("zanth_sticker"), sticker), 0);
     EXPECT_TRUE(run.reload().empty()) << "tried once until the file changes again";
+
+    run.folder.rebuild("zanth_sticker");
+    EXPECT_EQ(run.reload(), std::vector<std::string>{"reloaded zanth_sticker"});
+    finish(flight.host());
+}
+
+// A build that renames a file cut short into the folder (or stops while
+// writing it): the window waits for the whole file, and the old module runs
+// on. Loading the half file killed the window (SIGBUS in the loader).
+TEST(WindowReload, AFileCutShortWaitsUntilItIsWhole) {
+    FlightRun run({"zanth_overhead", "zanth_sticker"});
+    bench::Flight& flight = *run.flight;
+    const void* linkage = run.module("zanth_sticker").linkage;
+    std::ifstream in(module_path("zanth_sticker"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    run.folder.rebuild("zanth_sticker", whole.substr(0, whole.size() / 2));
+    EXPECT_TRUE(run.reload().empty()) << "waits, saying nothing";
+    EXPECT_TRUE(run.reload().empty());
+    flight.step();
+    EXPECT_EQ(run.module("zanth_sticker").linkage, linkage);
 
     run.folder.rebuild("zanth_sticker");
     EXPECT_EQ(run.reload(), std::vector<std::string>{"reloaded zanth_sticker"});

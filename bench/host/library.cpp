@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -103,48 +104,67 @@ std::uint64_t pe_extent(std::FILE* file, const std::vector<std::uint8_t>& head) 
 
 enum class Kind { elf, pe, other };
 
-// What a module file is, and that it is whole, checked before the system
-// loader maps it: a file cut short (a build still writing it, or stopped
-// while writing it) would be mapped past its end, and the first touch of
-// the missing part kills the process (SIGBUS) before anything is said.
-// Throws std::runtime_error for a file cut short or of the other platform.
-void check_module_file(const std::string& path, const std::string& loader) {
+struct FileFacts {
+    Kind kind = Kind::other;
+    std::uint64_t size = 0;
+    std::uint64_t extent = 0;  // where its headers say it ends
+};
+
+std::optional<FileFacts> facts_of(const std::string& loader) {
     std::FILE* file = std::fopen(loader.c_str(), "rb");
-    if (file == nullptr) return;  // the loader says why
+    if (file == nullptr) return std::nullopt;
     struct Close {
         std::FILE* file;
         ~Close() { std::fclose(file); }
     } close{file};
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
-    if (size < 0) return;
+    if (size < 0) return std::nullopt;
+    FileFacts facts{.size = static_cast<std::uint64_t>(size)};
     const std::vector<std::uint8_t> head = bytes_of(file, 0, 64);
-    Kind kind = Kind::other;
-    if (head.size() >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') kind = Kind::elf;
-    if (head.size() >= 2 && head[0] == 'M' && head[1] == 'Z') kind = Kind::pe;
+    if (head.size() >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') facts.kind = Kind::elf;
+    if (head.size() >= 2 && head[0] == 'M' && head[1] == 'Z') facts.kind = Kind::pe;
+    if (facts.kind == Kind::pe) facts.extent = pe_extent(file, head);
+#if !defined(_WIN32)
+    if (facts.kind == Kind::elf && head.size() >= 5)
+        facts.extent = head[4] == ELFCLASS64 ? elf_extent<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(file, head, facts.size)
+                                             : elf_extent<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(file, head, facts.size);
+#endif
+    return facts;
+}
+
+// What a module file is, and that it is whole, checked before the system
+// loader maps it: a file cut short (a build still writing it, or stopped
+// while writing it) would be mapped past its end, and the first touch of
+// the missing part kills the process (SIGBUS) before anything is said.
+// Throws std::runtime_error for a file cut short or of the other platform;
+// a file that cannot be opened is left to the loader to explain.
+void check_module_file(const std::string& path, const std::string& loader) {
+    const std::optional<FileFacts> facts = facts_of(loader);
+    if (!facts) return;
     const std::string cannot = "cannot load " + escaped(path) + ": ";
 #if defined(_WIN32)
-    if (kind == Kind::elf)
+    if (facts->kind == Kind::elf)
         throw std::runtime_error(cannot + "a native module: inspect it with the native bench, build/native/bench/bench");
 #else
-    if (kind == Kind::pe)
+    if (facts->kind == Kind::pe)
         throw std::runtime_error(cannot + "a Windows module: inspect it with the Windows bench, "
                                           "build/win32/bench/bench.exe under wine");
 #endif
-    std::uint64_t extent = 0;
-    if (kind == Kind::pe) {
-        extent = pe_extent(file, head);
-    }
-#if !defined(_WIN32)
-    if (kind == Kind::elf && head.size() >= 5)
-        extent = head[4] == ELFCLASS64 ? elf_extent<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(file, head, size)
-                                       : elf_extent<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(file, head, size);
-#endif
-    if (extent > static_cast<std::uint64_t>(size))
-        throw std::runtime_error(cannot + "cut short: " + std::to_string(size) + " bytes of the " +
-                                 std::to_string(extent) + " its headers describe (a build still writing it, or one "
-                                 "that stopped)");
+    if (facts->extent > facts->size)
+        throw std::runtime_error(cannot + "cut short: " + std::to_string(facts->size) + " bytes of the " +
+                                 std::to_string(facts->extent) + " its headers describe (a build still writing it, "
+                                 "or one that stopped)");
 }
+
+}  // namespace
+
+bool module_file_complete(const std::string& path) {
+    const std::optional<FileFacts> facts = facts_of(loader_path(path));
+    return !facts || facts->extent <= facts->size;
+}
+
+namespace {
 
 std::string in_current_folder_if_bare(const std::string& path) {
     if (path.find_first_of("/\\") != std::string::npos) return path;
