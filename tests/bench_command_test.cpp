@@ -60,6 +60,11 @@ TEST(BenchCommand, RunsClicksAndPrintsNumberedElementsWithNeedleAngles) {
     EXPECT_TRUE(has_line(r.out, "   1 static 0x1000 at (0, 0)")) << r.out;
     EXPECT_TRUE(has_line(r.out, "   2 needle 0x1100 at (40, 40) value 15 angle 53.1301")) << r.out;
     EXPECT_TRUE(has_line(r.out, "event 0x10000 value 0 from zanth_sticker")) << r.out;
+    // A string callback that writes five characters where four belong, and
+    // no end: the host notices the fifth.
+    EXPECT_TRUE(has_line(r.out, "  20 string 0xffffffff at (10, 200) text \"1234\", then \"5\" past its 4 characters"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, "  21 string 0xffffffff at (60, 200) text \"1234\"")) << r.out;
     EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
 }
 

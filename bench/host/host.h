@@ -409,7 +409,12 @@ private:
         ModuleVar* var;
         std::string owner;
     };
+    // Bindings by name that found the name, from the bind to the binder's
+    // kill or the owner's unload, whichever comes first.
     std::vector<Binding> bindings_;
+    // Sets each chosen binding's variable pointer to NULL and forgets it.
+    template <class Which>
+    void release_bindings(Which&& which);
     // Module variables that may be refreshed: bound by their module (by
     // token or by name), or an installed element's source variables.
     PointerMap<ModuleVar, const Module*> bound_;
