@@ -115,7 +115,12 @@ std::string frame_report(Session& session) {
     for (Module* m : host.modules()) print_module(out, host, *m);
     print_events(out, host);
     if (session.panel()) print_aircraft(out, session, session.aircraft());
-    for (const std::string& problem : host.problems()) out += "problem: " + problem + "\n";
+    return out;
+}
+
+std::string problems_report(Session& session) {
+    std::string out;
+    for (const std::string& problem : session.host().problems()) out += "problem: " + problem + "\n";
     return out;
 }
 
