@@ -12,6 +12,7 @@
 #include "support.h"
 #include "window/window_flight.h"
 #include "window/window_keys.h"
+#include "window/window.h"
 #include "window/window_reload.h"
 #include "window/window_view.h"
 #include "window_support.h"
@@ -559,6 +560,31 @@ TEST(WindowReload, AFileCutShortWaitsUntilItIsWhole) {
     run.folder.rebuild("zanth_sticker");
     EXPECT_EQ(run.reload(), std::vector<std::string>{"reloaded zanth_sticker"});
     finish(flight.host());
+}
+
+// What the window says of its view and of a click: whole pixels and two
+// places, no "-0"; what a click does, not "its function".
+TEST(WindowWords, ZoomCornerAndWhatAClickDoes) {
+    EXPECT_EQ(bench::zoom_text(1), "1");
+    EXPECT_EQ(bench::zoom_text(2), "2");
+    EXPECT_EQ(bench::zoom_text(0.684661), "0.68");
+    EXPECT_EQ(bench::zoom_text(0.5), "0.5");
+    EXPECT_EQ(bench::corner_text(0, -0.0), "0,0");
+    EXPECT_EQ(bench::corner_text(-0.3, 12.6), "0,13");
+    EXPECT_EQ(bench::corner_text(-7.5, 3), "-8,3");
+    struct Case {
+        MouseRect rect;
+        const char* says;
+    } cases[] = {
+        {{.kind = MouseKind::child, .cursor = cursor_click, .event_id = 0x10034}, "sends event 0x10034"},
+        {{.kind = MouseKind::child, .cursor = cursor_increase, .function = [](u32, u32) -> u32 { return 0; }},
+         "the gauge steps it up"},
+        {{.kind = MouseKind::child, .cursor = cursor_decrease, .function = [](u32, u32) -> u32 { return 0; }},
+         "the gauge steps it down"},
+        {{.kind = MouseKind::child, .cursor = cursor_click, .function = [](u32, u32) -> u32 { return 0; }},
+         "the gauge works the control"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bench::click_action(c.rect), c.says);
 }
 
 }  // namespace
