@@ -346,7 +346,8 @@ TEST(HostNamedVariables, AKilledBinderSeesTheNameMissingUntilItBindsAgain) {
     host.click(brake, setting_up_x, setting_up_y);
     host.frame();
     for (ElementHeader* e : elements_of(brake)) {
-        if (e->type == ElementType::string) EXPECT_EQ(host.state(e)->text, "    0") << "the readout without a setting";
+        if (e->type != ElementType::string) continue;
+        EXPECT_EQ(host.state(e)->text, "    0") << "the readout without a setting";
     }
 }
 
