@@ -247,6 +247,12 @@ TEST(BenchCommand, PrintsOneLinePerFileWrittenAndThePrintoutWhenAskedOrWhenNothi
     EXPECT_EQ(piped.out.substr(0, 8), "\x89PNG\r\n\x1a\n") << "the picture alone on standard output";
     EXPECT_NE(piped.err.find(element), std::string::npos) << piped.err;
     EXPECT_NE(piped.err.find("wrote standard output: 100 x 59 pixels, "), std::string::npos) << piped.err;
+    // /dev/stdout is standard output too, whatever it leads to (here the
+    // file the test redirects it to).
+    const Outcome named = bench_command(sticker + " --png /dev/stdout");
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(named.err.find("wrote /dev/stdout: 100 x 59 pixels, "), std::string::npos) << named.err;
 }
 
 // The file's extension says the format; any other is refused before the

@@ -59,6 +59,8 @@ TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
             EXPECT_NE(message.find(c.path), std::string::npos) << message;
             EXPECT_NE(message.find(c.what), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            // The loader's reason in words, not a bare number ("error 193").
+            EXPECT_EQ(message.find(c.path + ": error "), std::string::npos) << message;
         }
         EXPECT_TRUE(host.modules().empty());
     }

@@ -9,6 +9,7 @@
 
 #include "host/message_text.h"
 #include "host/library.h"  // module_name_of
+#include "session/standard_output.h"
 
 namespace bench {
 
@@ -432,19 +433,28 @@ const Formats output_formats[] = {
 // whatever is asked for.
 void check_extension(const Formats& formats, const std::string& path) {
     namespace fs = std::filesystem;
-    if (path.empty() || path == "-") return;
+    if (path.empty() || names_standard_output(path)) return;
     std::error_code error;
     const fs::file_status status = fs::status(loader_path(path), error);
     if (!error && (status.type() == fs::file_type::character || status.type() == fs::file_type::fifo)) return;
-    const std::string name = fs::path(path).filename().string();
-    const std::size_t dot = name.find_last_of('.');
-    std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto extension_of = [](const fs::path& file) {
+        const std::string name = file.filename().string();
+        const std::size_t dot = name.find_last_of('.');
+        std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return extension;
+    };
+    const auto taken_by = [&](const std::string& extension) {
+        return std::find_if(formats.extensions.begin(), formats.extensions.end(),
+                            [&](const char* e) { return extension == e; }) != formats.extensions.end();
+    };
+    const std::string extension = extension_of(path);
+    if (taken_by(extension)) return;
+    // A link's own name need not say the format where the file it leads to
+    // does (/dev/stdout redirected to a.png).
+    if (const fs::path target = fs::canonical(loader_path(path), error); !error && taken_by(extension_of(target))) return;
     std::string taken;
-    for (const char* e : formats.extensions) {
-        if (extension == e) return;
-        taken += std::string(taken.empty() ? "" : " or ") + e;
-    }
+    for (const char* e : formats.extensions) taken += std::string(taken.empty() ? "" : " or ") + e;
     refuse(std::string(formats.option) + " " + quote(path) + ": " +
            (extension.empty() ? std::string("no extension to say its format") : extension + " is no format the bench writes") +
            "; " + formats.kind + " are " + taken);

@@ -21,10 +21,10 @@
 #include "inspect/inspect.h"
 #include "cli/print.h"
 #include "session/run.h"
+#include "session/standard_output.h"
 #if ZANTH_BENCH_RENDER
 #include "cli/progress.h"
 #include "render/pictures.h"
-#include "render/whole_file.h"
 #include "window/window.h"
 #endif
 
@@ -49,7 +49,7 @@ std::string written_line(const WrittenFile& file) {
         std::snprintf(size, sizeof size, "%.1f KB", bytes / 1024);
     else
         std::snprintf(size, sizeof size, "%.1f MB", bytes / (1024 * 1024));
-    std::string line = "wrote " + (is_standard_output(file.path) ? std::string("standard output") : escaped(file.path)) + ": ";
+    std::string line = "wrote " + (file.path == "-" ? std::string("standard output") : escaped(file.path)) + ": ";
     if (file.frames > 0) line += std::to_string(file.frames) + " frames, ";
     return line + std::to_string(file.width) + " x " + std::to_string(file.height) + " pixels, " + size;
 }
@@ -73,8 +73,8 @@ int run_command(const Options& options) {
 #if ZANTH_BENCH_RENDER
     const bool writes = !options.png.empty() || !options.sheet.empty() || !options.animation.empty();
     // A picture on standard output leaves the lines to standard error.
-    const bool to_standard_output = is_standard_output(options.png) || is_standard_output(options.sheet) ||
-                                    is_standard_output(options.animation);
+    const bool to_standard_output = names_standard_output(options.png) || names_standard_output(options.sheet) ||
+                                    names_standard_output(options.animation);
     std::FILE* const out = to_standard_output ? stderr : stdout;
     std::unique_ptr<AnimationRecorder> animation;
     std::unique_ptr<Progress> progress;

@@ -204,6 +204,8 @@ Library::Library(const std::string& path) {
         while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
                                   words.back() == '.'))
             words.pop_back();
+        // Some messages name the file as an insert, which is not filled in.
+        for (std::size_t at; (at = words.find("%1")) != std::string::npos;) words.replace(at, 2, "the file");
         if (words.empty()) words = "error";
         throw std::runtime_error("cannot load " + escaped(path) + ": " + escaped(words) + " (error " +
                                  std::to_string(error) + ")");

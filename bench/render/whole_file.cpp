@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/message_text.h"
+#include "session/standard_output.h"
 
 namespace bench {
 
@@ -100,9 +101,9 @@ const char* kind_of(mode_t mode) {
 }  // namespace
 
 void write_whole_file(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
-    if (is_standard_output(path)) {
+    if (names_standard_output(path)) {
         std::fflush(stdout);
-        write_into("standard output", STDOUT_FILENO, bytes, size);
+        write_into(path == "-" ? "standard output" : path, STDOUT_FILENO, bytes, size);
         return;
     }
     struct stat status;

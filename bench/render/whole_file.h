@@ -5,7 +5,8 @@
 //   nothing else behind;
 // - a symbolic link is written through (the same rules for what it leads
 //   to), the link itself kept;
-// - a character device, a pipe, or "-" (standard output) is written into
+// - a character device, a pipe, or standard output ("-", or a path of the
+//   file it is open on: session/standard_output.h) is written into
 //   directly, never replaced;
 // - a folder or anything else (a block device, a socket) is refused.
 // No other path is ever touched.
@@ -20,7 +21,5 @@ namespace bench {
 // Throws std::runtime_error "cannot write PATH: why".
 void write_whole_file(const std::string& path, const std::uint8_t* bytes, std::size_t size);
 
-// "-" names standard output.
-inline bool is_standard_output(const std::string& path) { return path == "-"; }
 
 }  // namespace bench
