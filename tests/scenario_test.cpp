@@ -7,9 +7,8 @@
 #include "session/run.h"
 #include "session/layout.h"
 #include "session/scenario.h"
-#include "session/toml_file.h"
 
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -321,7 +320,7 @@ TEST(TomlFiles, AKeyTooDeepOrAFileTooLargeIsRefusedBeforeTheLibraryReadsIt) {
     };
     struct Case {
         std::string text;
-        std::string message;  // after the file name; "" for read
+        std::string message;  // after the file name; "" for read as TOML
     } cases[] = {
         // The library's parser recurses once per part: 40,000 overflowed its stack.
         {key_of(40000) + " = 1\n", ":1:2: not TOML the bench reads: a dotted key of more than 100 parts"},
@@ -338,10 +337,14 @@ TEST(TomlFiles, AKeyTooDeepOrAFileTooLargeIsRefusedBeforeTheLibraryReadsIt) {
         SCOPED_TRACE(c.text.substr(0, 40));
         TempFile file("deep.toml", c.text);
         try {
-            bench::toml_file::Reader reader(file.path());
-            EXPECT_EQ(c.message, "") << "read";
+            read_scenario(file.path());
+            ADD_FAILURE() << "no scenario in these files";
         } catch (const FileError& error) {
-            EXPECT_EQ(std::string(error.what()), c.message.empty() ? "" : file.path() + c.message);
+            const std::string message = error.what();
+            if (c.message.empty())
+                EXPECT_EQ(message.find("dotted key"), std::string::npos) << "read as TOML: " << message;
+            else
+                EXPECT_EQ(message, file.path() + c.message);
         }
     }
 }
@@ -349,7 +352,7 @@ TEST(TomlFiles, AKeyTooDeepOrAFileTooLargeIsRefusedBeforeTheLibraryReadsIt) {
 TEST(TomlFiles, AFileLargerThanAnyLayoutIsRefusedUnreadAndAMissingOneNamedMissing) {
     // Sparse: 2 GiB that take no room on the disk.
     TempFile file("huge.toml", "");
-    ASSERT_EQ(::truncate(file.path().c_str(), 2LL << 30), 0);
+    std::filesystem::resize_file(file.path(), std::uintmax_t{2} << 30);
     try {
         read_scenario(file.path());
         ADD_FAILURE() << "read";
