@@ -503,6 +503,13 @@ void Host::draw(Module& m) {
     if (ready_for(m, "draw")) call_into(m, [&] { m.gauge->draw(); });
 }
 
+template <class Which>
+void Host::release_bindings(Which&& which) {
+    for (const Binding& b : bindings_)
+        if (which(b)) b.var->pointer = nullptr;
+    std::erase_if(bindings_, which);
+}
+
 void Host::kill(Module& m) {
     if (!m.installed) return;
     call_into(m, [&] { m.gauge->kill(); });
@@ -515,12 +522,6 @@ void Host::kill(Module& m) {
     release_bindings([&](const Binding& b) { return b.binder == &m; });
 }
 
-template <class Which>
-void Host::release_bindings(Which&& which) {
-    for (const Binding& b : bindings_)
-        if (which(b)) b.var->pointer = nullptr;
-    std::erase_if(bindings_, which);
-}
 
 void Host::unload(Module& m) {
     forget(m);

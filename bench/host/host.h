@@ -301,7 +301,9 @@ public:
     // The routines, one module at a time. Install on an installed module,
     // initialize before install, and update, generate or draw on a module
     // not installed and initialized are reported as problems and not
-    // called; kill on a module not installed does nothing.
+    // called; kill on a module not installed does nothing. After kill, the
+    // variable pointers the module's binds by name received are NULL again
+    // (so are those of installed binders when a name's owner is unloaded).
     void query(Module& m);
     void install(Module& m);
     void initialize(Module& m);
