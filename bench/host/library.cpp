@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__wasm__)
@@ -110,7 +112,11 @@ struct FileFacts {
     std::uint64_t extent = 0;  // where its headers say it ends
 };
 
+// Nothing for what is not a regular file (a pipe would block the open):
+// the loader says what is wrong with it.
 std::optional<FileFacts> facts_of(const std::string& loader) {
+    struct stat status;
+    if (::stat(loader.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     std::FILE* file = std::fopen(loader.c_str(), "rb");
     if (file == nullptr) return std::nullopt;
     struct Close {
