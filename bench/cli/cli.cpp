@@ -63,7 +63,7 @@ constexpr HelpLine help_lines[] = {
     {.pictures = true, .text = "  --animation FILE    write the scenario's run as an animated WebP (--scale sizes it)\n"},
     {.pictures = true, .text = "  --fps N             animation frames a second, 1 to 30 (default 10)\n"},
     {.pictures = true, .text = "  --print             print every element also when a file is written\n"},
-    {.text = "  --quiet             print nothing but the problems the host noticed\n"},
+    {.text = "  --quiet             print nothing but problems (the host's, the drawing's)\n"},
     {.text = "  --help              this text\n"},
     {.pictures = true, .text = "Pictures are .png, animations .webp; FILE - writes to standard output (the\n"},
     {.pictures = true, .text = "lines the bench prints then go to standard error), and a device or a pipe is\n"},
