@@ -22,6 +22,7 @@
 #include "cli/print.h"
 #include "session/run.h"
 #include "session/standard_output.h"
+#include "zanth_version.h"
 #if ZANTH_BENCH_RENDER
 #include "cli/progress.h"
 #include "render/pictures.h"
@@ -58,6 +59,7 @@ std::string written_line(const WrittenFile& file) {
 int run_command(const Options& options) {
     if (options.command == Options::Command::help) {
         std::fputs(help_text(draws_pictures).c_str(), stdout);
+        std::fputs("bench --version prints the release's version.\n", stdout);
         std::fputs("flight values a scenario sets by name (tokens are set as 0x..):\n", stdout);
         for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
@@ -111,6 +113,10 @@ int run_command(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("bench %s\n", ZANTH_VERSION);
+        return 0;
+    }
     Options options;
     try {
         options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), draws_pictures);
