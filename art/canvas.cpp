@@ -110,6 +110,10 @@ void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t
 
 void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
+void add_stop(cairo_pattern_t* pattern, double offset, Rgb c) {
+    cairo_pattern_add_color_stop_rgb(pattern, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
+
 void fill_rect(Canvas& canvas, Rect r, Rgb c) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);

@@ -64,6 +64,8 @@ void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t
 void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(Canvas&)>& draw);
 
 void set_colour(cairo_t* cr, Rgb c);
+// A gradient's colour stop at `offset` (0 to 1 along the gradient).
+void add_stop(cairo_pattern_t* pattern, double offset, Rgb c);
 void fill_rect(Canvas& canvas, Rect r, Rgb c);
 void fill_circle(Canvas& canvas, Point centre, double radius, Rgb c);
 void rounded_rect_path(cairo_t* cr, Rect r, double radius);

@@ -15,10 +15,6 @@ constexpr double pi = std::numbers::pi;
 // Cairo measures angles from +x, clockwise on screen.
 double cairo_angle(double angle_deg) { return (angle_deg - 90.0) * pi / 180.0; }
 
-void add_stop(cairo_pattern_t* pattern, double offset, Rgb c) {
-    cairo_pattern_add_color_stop_rgb(pattern, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-}
-
 // Lit from the top left, as the whole panel is.
 cairo_pattern_t* diagonal_gradient(Rect area, Rgb light, Rgb dark) {
     cairo_pattern_t* pattern = cairo_pattern_create_linear(area.x, area.y, area.right(), area.bottom());

@@ -41,14 +41,9 @@ constexpr art::Rgb flag_red = {224, 36, 28};
 
 // ---- The scale ------------------------------------------------------------------
 
-// The angle of a value as the needles show it, from the scale's points;
-// the scale's marks run from its first value to its last.
-double scale_angle(double knots) {
-    return art::table_angle(
-        centre, scale_entry_count,
-        [](std::size_t i) { return art::TableEntry{airspeed_scale[i].value, at(airspeed_scale[i].point)}; }, knots,
-        art::BeyondTable::hold);
-}
+// Marks lie at the angle the needles show their value at, from the scale's
+// points; the scale's marks run from its first value to its last.
+constexpr auto hold = art::BeyondTable::hold;
 
 bool is_graduation(int knots) {
     for (const Graduation& mark : airspeed_scale)
@@ -63,11 +58,11 @@ void draw_scale(art::Canvas& canvas, const art::Theme& theme) {
     // Every 5 knots up to 200, every 10 above, where the scale is tighter.
     for (int knots = 60; knots <= 450; knots += knots < 200 ? 5 : 10) {
         const art::TickStyle& style = is_graduation(knots) ? major : (knots < 200 && knots % 10 == 5 ? minor : medium);
-        art::tick(canvas, centre, scale_angle(knots), style);
+        art::tick(canvas, centre, art::table_angle(centre, airspeed_scale, knots, hold), style);
     }
     const art::Font numerals{art::Face::narrow_bold, 15};
     for (const Graduation& mark : airspeed_scale)
-        art::text_on_dial(canvas, numerals, theme.marking, centre, 85, scale_angle(mark.value),
+        art::text_on_dial(canvas, numerals, theme.marking, centre, 85, art::table_angle(centre, airspeed_scale, mark.value, hold),
                           std::to_string(static_cast<int>(mark.value)));
 }
 
@@ -119,11 +114,9 @@ void draw_case(art::Canvas& canvas) {
     cairo_save(cr);
     art::rounded_rect_path(cr, plate, 16);
     cairo_pattern_t* paint = cairo_pattern_create_linear(0, 0, plate.w, plate.h);
-    cairo_pattern_add_color_stop_rgb(paint, 0, day.bezel_light.r / 255.0, day.bezel_light.g / 255.0,
-                                     day.bezel_light.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(paint, 0.45, day.bezel.r / 255.0, day.bezel.g / 255.0, day.bezel.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(paint, 1, day.bezel_dark.r / 255.0, day.bezel_dark.g / 255.0,
-                                     day.bezel_dark.b / 255.0);
+    art::add_stop(paint, 0, day.bezel_light);
+    art::add_stop(paint, 0.45, day.bezel);
+    art::add_stop(paint, 1, day.bezel_dark);
     cairo_set_source(cr, paint);
     cairo_fill(cr);
     cairo_pattern_destroy(paint);

@@ -131,45 +131,32 @@ TEST_F(Asi, HeaderAndElementChainAreTheElementTable) {
     EXPECT_STREQ(m.gauge->name, "zanth_asi");
     EXPECT_EQ(m.gauge->size_value, 115u);
 
-    struct Row {
-        const char* name;
-        ElementType type;
-        s32 bitmap;
-        s32 x, y;
-        u32 flags;
-        bool fails;
-    } rows[] = {
-        {"background", ElementType::static_image, 0x1000, 0, 0, 0x1, false},
-        {"knots units drum", ElementType::moving_image, 0x1600, 148, 156, 0x2, true},
-        {"knots tens drum", ElementType::moving_image, 0x1700, 122, 166, 0x2, true},
-        {"knots hundreds drum", ElementType::moving_image, 0x1800, 96, 166, 0x2, true},
-        {"speed marker", ElementType::needle, 0x1400, 137, 134, 0x3, true},
-        {"Mach hundredths drum", ElementType::moving_image, 0x1100, 138, 63, 0x2, true},
-        {"Mach tenths drum", ElementType::moving_image, 0x1200, 112, 73, 0x2, true},
-        {"Mach shutter", ElementType::icon, 0x1900, 112, 73, 0x2, false},
-        {"manual-mode flag", ElementType::icon, 0x2000, 101, 16, 0x2, false},
-        {"maximum-speed pointer", ElementType::needle, 0x1500, 137, 134, 0x2, true},
-        {"airspeed pointer", ElementType::needle, 0x1300, 137, 134, 0x3, true},
-        {"lit overlay", ElementType::static_image, 0x1003, 11, 8, 0x7, false},
+    // Then a lit copy of every element after the background: image flag
+    // 0x4 set, no hidden bit before an update.
+    std::vector<ElementRow> rows = {
+        {"background", ElementType::static_image, 0x1000, {0, 0}, 0x1, false},
+        {"knots units drum", ElementType::moving_image, 0x1600, {148, 156}, 0x2, true},
+        {"knots tens drum", ElementType::moving_image, 0x1700, {122, 166}, 0x2, true},
+        {"knots hundreds drum", ElementType::moving_image, 0x1800, {96, 166}, 0x2, true},
+        {"speed marker", ElementType::needle, 0x1400, {137, 134}, 0x3, true},
+        {"Mach hundredths drum", ElementType::moving_image, 0x1100, {138, 63}, 0x2, true},
+        {"Mach tenths drum", ElementType::moving_image, 0x1200, {112, 73}, 0x2, true},
+        {"Mach shutter", ElementType::icon, 0x1900, {112, 73}, 0x2, false},
+        {"manual-mode flag", ElementType::icon, 0x2000, {101, 16}, 0x2, false},
+        {"maximum-speed pointer", ElementType::needle, 0x1500, {137, 134}, 0x2, true},
+        {"airspeed pointer", ElementType::needle, 0x1300, {137, 134}, 0x3, true},
+        {"lit overlay", ElementType::static_image, 0x1003, {11, 8}, 0x7, false},
     };
-    std::vector<ElementHeader*> chain = elements_of(m);
-    ASSERT_EQ(chain.size(), std::size_t{element_count});
+    for (std::size_t i = 1; i < lit_face; ++i) {
+        ElementRow copy = rows[i];
+        copy.name += " (lit copy)";
+        copy.flags |= 0x4;
+        rows.push_back(copy);
+    }
+    ASSERT_EQ(rows.size(), std::size_t{element_count});
     const FailureRecord* f = at(knots_units)->failures;
     ASSERT_NE(f, nullptr);
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const Row& row = rows[i <= lit_face ? i : i - 11];
-        SCOPED_TRACE(std::string(row.name) + (i > lit_face ? " (lit copy)" : ""));
-        ElementHeader* e = chain[i];
-        EXPECT_EQ(e->type, row.type);
-        EXPECT_EQ(e->bitmap_id, row.bitmap);
-        EXPECT_EQ(e->position.x, row.x);
-        EXPECT_EQ(e->position.y, row.y);
-        EXPECT_EQ(e->image_flags, i > lit_face ? row.flags | 0x4 : row.flags) << "no hidden bit before an update";
-        EXPECT_EQ(e->failures, row.fails ? f : nullptr);
-        EXPECT_EQ(e->owner, m.gauge);
-        // One chain: each element's only child is the next one.
-        expect_chain_link(chain, i);
-    }
+    expect_element_table(m, {.rows = rows, .failure_list = f});
     // The single failure list: key 6 stops drawing, key 3 freezes.
     EXPECT_EQ(f[0].key, 6u);
     EXPECT_EQ(f[0].action, 3u);

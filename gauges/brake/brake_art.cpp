@@ -46,9 +46,8 @@ void alert_lamp_glass(art::Canvas& canvas, art::Rect lamp, bool lit) {
     cairo_pattern_t* glow = cairo_pattern_create_radial(lamp.centre().x, lamp.centre().y, 0, lamp.centre().x,
                                                         lamp.centre().y, lamp.h * 0.6);
     const art::Rgb centre = lit ? shades.glow : art::mix(shades.glass, art::white, 0.1);
-    cairo_pattern_add_color_stop_rgb(glow, 0, centre.r / 255.0, centre.g / 255.0, centre.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(glow, 1, shades.glass.r / 255.0, shades.glass.g / 255.0,
-                                     shades.glass.b / 255.0);
+    art::add_stop(glow, 0, centre);
+    art::add_stop(glow, 1, shades.glass);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
@@ -104,7 +103,7 @@ void draw_handle_released(art::Canvas& canvas) {
     const art::Rect stem{handle_axis - 8, plate.bottom() - 4, 16, escutcheon.y - plate.bottom() + 4};
     cairo_pattern_t* metal = cairo_pattern_create_linear(stem.x, 0, stem.right(), 0);
     for (auto [at, c] : {std::pair{0.0, day.metal_dark}, {0.35, day.metal_light}, {1.0, day.metal_dark}})
-        cairo_pattern_add_color_stop_rgb(metal, at, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+        art::add_stop(metal, at, c);
     cairo_rectangle(cr, stem.x, stem.y, stem.w, stem.h);
     cairo_set_source(cr, metal);
     cairo_fill(cr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,6 @@ art::Point centre_of(zanth::Point p) { return art::pixel_centre(p.x, p.y); }
 // How far the needle's tip lies from its pivot.
 double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
 
-// The needle's direction for a value, as the host turns it from the
-// needle's own calibration rows and pivot. Marks beyond the rows continue
-// the nearest pair's rate: the EPR scale's 0.8 and 0.9 lie below the
-// needle's rest at 1.0.
-double direction_for(const CalibrationRow* rows, std::size_t count, Engine engine, art::Point pivot, double value) {
-    return art::table_angle(
-        pivot, count,
-        [&](std::size_t i) { return art::TableEntry{rows[i].value, centre_of(rows[i].point[engine])}; }, value,
-        art::BeyondTable::extend);
-}
-
 // One graduation: the needle's value there, how it is drawn, its numeral.
 struct Mark {
     double value;
@@ -54,8 +44,7 @@ struct Mark {
 };
 
 struct Dial {
-    const CalibrationRow* rows;
-    std::size_t row_count;
+    std::span<const CalibrationRow> rows;
     const zanth::Point* positions;  // the pivot on the background, per engine
     const NeedleShape& needle;
     const char* legend;
@@ -63,10 +52,9 @@ struct Dial {
     std::vector<Mark> marks;
 };
 
-template <std::size_t N>
-Dial dial(const CalibrationRow (&rows)[N], const zanth::Point* positions, const NeedleShape& needle,
+Dial dial(std::span<const CalibrationRow> rows, const zanth::Point* positions, const NeedleShape& needle,
           const char* legend, const char* units, std::vector<Mark> marks) {
-    return {rows, N, positions, needle, legend, units, std::move(marks)};
+    return {rows, positions, needle, legend, units, std::move(marks)};
 }
 
 std::string decimal(double value, int places) {
@@ -143,7 +131,10 @@ void draw_dial(Canvas& canvas, const Theme& theme, const Dial& d, Engine engine,
     const art::TickStyle minor{tip - 1.5, std::min(tip + 5, rim), 1.2, theme.marking};
     const art::Font numeral_font{art::Face::sans_bold, d.needle.bitmap == bitmap_epr_needle ? 8.5 : 9.0};
     for (const Mark& mark : d.marks) {
-        const double angle = direction_for(d.rows, d.row_count, engine, c, mark.value);
+        // As the host turns the needle from its own rows and pivot. Marks
+        // beyond the rows continue the nearest pair's rate: the EPR scale's
+        // 0.8 and 0.9 lie below the needle's rest at 1.0.
+        const double angle = art::table_angle(c, d.rows, mark.value, art::BeyondTable::extend, engine);
         art::tick(canvas, c, angle, mark.major ? major : minor);
         if (!mark.numeral.empty())
             art::text_inside_radius(canvas, numeral_font, theme.marking, c, major.inner_radius - numeral_gap, angle,

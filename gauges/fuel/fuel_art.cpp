@@ -42,16 +42,9 @@ constexpr double numeral_radius = 29.0;
 // How far the needle's tip lies from its pivot.
 constexpr double reach = quantity_needle.tip.x - quantity_needle.pivot.x;
 
-// The needle's direction for a fraction, as the host turns it from the
+// Marks lie where the host turns the needle for their fraction, from the
 // needle's own calibration rows and pivot.
-double direction_for(Tank tank, double fraction) {
-    return art::table_angle(
-        centre_of(quantity_pivot[tank]), std::size(quantity_calibration),
-        [tank](std::size_t i) {
-            return art::TableEntry{quantity_calibration[i].value, centre_of(quantity_calibration[i].point[tank])};
-        },
-        fraction, art::BeyondTable::hold);
-}
+constexpr auto hold = art::BeyondTable::hold;
 
 // Marks 0 to 4 at the table's rows, a half mark between each pair; the
 // needle's tip reaches into every one.
@@ -63,17 +56,18 @@ void draw_dial(Canvas& canvas, Tank tank) {
     const art::Font numerals{art::Face::sans_bold, 11};
     const std::size_t rows = std::size(quantity_calibration);
     for (std::size_t i = 0; i < rows; ++i) {
-        const double angle = direction_for(tank, quantity_calibration[i].value);
+        const double angle = art::table_angle(c, quantity_calibration, quantity_calibration[i].value, hold, tank);
         art::tick(canvas, c, angle, major);
         art::text_on_dial(canvas, numerals, day.marking, c, numeral_radius, angle, std::to_string(i));
         if (i + 1 < rows) {
             const double half = (quantity_calibration[i].value + quantity_calibration[i + 1].value) / 2;
-            art::tick(canvas, c, direction_for(tank, half), minor);
+            art::tick(canvas, c, art::table_angle(c, quantity_calibration, half, hold, tank), minor);
         }
     }
     // The legend in the face's open quarter, between the 4 and 0 marks.
-    const double full = direction_for(tank, 1.0);
-    const double open_middle = full + art::clockwise_turn(full, direction_for(tank, 0.0)) / 2;
+    const double full = art::table_angle(c, quantity_calibration, 1.0, hold, tank);
+    const double empty = art::table_angle(c, quantity_calibration, 0.0, hold, tank);
+    const double open_middle = full + art::clockwise_turn(full, empty) / 2;
     const art::Point legend = art::on_dial(c, 25, open_middle);
     art::text_lines_centred(canvas, {art::Face::narrow_bold, 7.5}, day.marking_secondary, {legend.x + 4, legend.y}, 9,
                             {"FUEL", "QTY"});
@@ -252,10 +246,9 @@ void draw_crossfeed_knob(Canvas& canvas, double bar_deg) {
     const art::Rect bar{-6.5, -24, 13, 48};
     art::rounded_rect_path(cr, bar, 5);
     cairo_pattern_t* shade = cairo_pattern_create_linear(bar.x, 0, bar.right(), 0);
-    cairo_pattern_add_color_stop_rgb(shade, 0, day.metal_dark.r / 255.0, day.metal_dark.g / 255.0,
-                                     day.metal_dark.b / 255.0);
+    art::add_stop(shade, 0, day.metal_dark);
     cairo_pattern_add_color_stop_rgb(shade, 0.4, 0.30, 0.30, 0.32);
-    cairo_pattern_add_color_stop_rgb(shade, 1, day.knob.r / 255.0, day.knob.g / 255.0, day.knob.b / 255.0);
+    art::add_stop(shade, 1, day.knob);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
     cairo_pattern_destroy(shade);

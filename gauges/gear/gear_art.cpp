@@ -36,13 +36,8 @@ art::Rect rect_of(zanth::Box b) { return {double(b.x), double(b.y), double(b.wid
 // How far a needle's tip lies from its pivot.
 double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
 
-// The direction the host turns a needle to for `value`, from its own rows.
-double direction_for(zanth::Graduations rows, art::Point pivot, double value) {
-    return art::table_angle(
-        pivot, rows.count,
-        [&](std::size_t i) { return art::TableEntry{rows.rows[i].value, centre_of(rows.rows[i].point)}; }, value,
-        art::BeyondTable::hold);
-}
+// Marks lie where the host turns a needle for their value, from its own rows.
+constexpr auto hold = art::BeyondTable::hold;
 
 // ---- Dials --------------------------------------------------------------------
 
@@ -63,11 +58,11 @@ void draw_tat_dial(Canvas& canvas, const Theme& theme) {
     const art::Font numeral{art::Face::sans_bold, 8};
     for (std::uint32_t k = 0; k < rows.count; ++k) {
         const int mark = tat_lowest_mark + tat_mark_step * static_cast<int>(k);
-        const double angle = direction_for(rows, c, rows.rows[k].value);
+        const double angle = art::table_angle(c, rows, rows.rows[k].value, hold);
         art::tick(canvas, c, angle, major);
         art::text_on_dial(canvas, numeral, theme.marking, c, tip - 14, angle, std::to_string(mark));
         if (k + 1 < rows.count)
-            art::tick(canvas, c, direction_for(rows, c, (mark + tat_mark_step / 2) / tat_scale), minor);
+            art::tick(canvas, c, art::table_angle(c, rows, (mark + tat_mark_step / 2) / tat_scale, hold), minor);
     }
     art::text_centred(canvas, {art::Face::narrow_bold, 9}, theme.marking, {c.x, c.y + 19}, "TAT");
     art::text_centred(canvas, {art::Face::narrow, 7}, theme.marking_secondary, {c.x, c.y + 29}, "\xC2\xB0" "C");
@@ -80,15 +75,15 @@ void draw_flaps_dial(Canvas& canvas, const Theme& theme, zanth::Point position, 
     const double tip = reach(flaps_needle_shape);
     art::dial_face(canvas, theme, c, flaps_face_radius, flaps_bezel_radius - flaps_face_radius);
 
-    const double up = direction_for(rows, c, rows.rows[0].value);
-    const double full = direction_for(rows, c, rows.rows[rows.count - 1].value);
+    const double up = art::table_angle(c, rows, rows.rows[0].value, hold);
+    const double full = art::table_angle(c, rows, rows.rows[rows.count - 1].value, hold);
     const double arc_radius = tip - 6;
     art::range_arc(canvas, c, arc_radius, up, full, 1.2, theme.marking);
 
     const art::TickStyle major{arc_radius, tip + 1.5, 2.0, theme.marking};
     const art::Font numeral{art::Face::sans_bold, 7};
     for (const FlapMark& mark : flap_marks) {
-        const double angle = direction_for(rows, c, rows.rows[mark.row].value);
+        const double angle = art::table_angle(c, rows, rows.rows[mark.row].value, hold);
         art::tick(canvas, c, angle, major);
         // Beyond the tick's end, inside the face's rim.
         art::text_inside_radius(canvas, numeral, theme.marking, c, flaps_face_radius - 2, angle, mark.legend);
@@ -204,10 +199,8 @@ void draw_warning(Canvas& canvas, art::Rect box, bool lit_up) {
         if (lit_up) {
             const art::Point c = box.centre();
             cairo_pattern_t* glow = cairo_pattern_create_radial(c.x, c.y - 6, 2, c.x, c.y, box.h * 0.6);
-            cairo_pattern_add_color_stop_rgb(glow, 0, warning_lit_centre.r / 255.0, warning_lit_centre.g / 255.0,
-                                             warning_lit_centre.b / 255.0);
-            cairo_pattern_add_color_stop_rgb(glow, 1, warning_lit_plate.r / 255.0, warning_lit_plate.g / 255.0,
-                                             warning_lit_plate.b / 255.0);
+            art::add_stop(glow, 0, warning_lit_centre);
+            art::add_stop(glow, 1, warning_lit_plate);
             cairo_set_source(cr, glow);
             cairo_fill(cr);
             cairo_pattern_destroy(glow);
@@ -251,9 +244,8 @@ void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
         const art::Point c = glass.centre();
         cairo_pattern_t* light = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, glass.w / 2);
         const art::Rgb centre = lit_up ? shades.glow : art::mix(shades.glass, art::white, 0.1);
-        cairo_pattern_add_color_stop_rgb(light, 0, centre.r / 255.0, centre.g / 255.0, centre.b / 255.0);
-        cairo_pattern_add_color_stop_rgb(light, 1, shades.glass.r / 255.0, shades.glass.g / 255.0,
-                                         shades.glass.b / 255.0);
+        art::add_stop(light, 0, centre);
+        art::add_stop(light, 1, shades.glass);
         cairo_set_source(cr, light);
         cairo_fill(cr);
         cairo_pattern_destroy(light);

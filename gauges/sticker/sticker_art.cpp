@@ -17,17 +17,15 @@ using namespace zanth::sticker;
 // Nothing: the background shows only what lies behind the placard.
 void draw_background(art::Canvas&) {}
 
-void set_rgb(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
-
 // Decal A: a red roundel with a white swept wing over a red-and-white name.
 void paint_decal_a(art::Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double cx = 22.0, cy = 29.5;
 
-    set_rgb(cr, 196, 24, 32);
+    art::set_colour(cr, {196, 24, 32});
     cairo_arc(cr, cx, cy, 18.0, 0, 2 * M_PI);
     cairo_fill(cr);
-    set_rgb(cr, 244, 244, 240);
+    art::set_colour(cr, {244, 244, 240});
     cairo_set_line_width(cr, 2.0);
     cairo_arc(cr, cx, cy, 15.5, 0, 2 * M_PI);
     cairo_stroke(cr);

@@ -30,15 +30,9 @@ const art::Point clock = at(clock_centre);
 constexpr double face_radius = 115;
 constexpr double bezel_radius = 124;
 
-// Where a needle points for a value, as the host turns it: from the needle
-// record's own pivot and table.
-double angle_of(const zanth::Needle& needle, double value) {
-    const auto point = [](zanth::Point p) { return art::Point{double(p.x), double(p.y)}; };
-    return art::table_angle(
-        point(needle.header.position), needle.entry_count,
-        [&](std::size_t i) { return art::TableEntry{needle.table[i].value, point(needle.table[i].point)}; }, value,
-        art::BeyondTable::hold);
-}
+// Every mark lies where the host turns a needle for its value: along the
+// rows the needle's table is made from, about its pivot.
+constexpr auto hold = art::BeyondTable::hold;
 
 // ---- Vertical speed dial ---------------------------------------------------------
 
@@ -61,14 +55,14 @@ void vertical_speed_face(art::Canvas& canvas, const art::Theme& theme) {
     const art::TickStyle minor{tip - 5, tip + 7, 1.5, theme.marking};
     for (double side : {-1.0, 1.0}) {
         for (int fpm = 100; fpm < 1000; fpm += 100)
-            if (fpm != 500) art::tick(canvas, vsi, angle_of(vertical_speed_needle, side * fpm), minor);
-        for (int fpm : {1500, 3000, 5000}) art::tick(canvas, vsi, angle_of(vertical_speed_needle, side * fpm), medium);
+            if (fpm != 500) art::tick(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, side * fpm, hold), minor);
+        for (int fpm : {1500, 3000, 5000}) art::tick(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, side * fpm, hold), medium);
     }
     const art::Font numerals{art::Face::narrow_bold, 17};
     for (const ScaleMark& mark : numbered_marks)
         for (double side : {-1.0, 1.0}) {
             if (mark.feet_per_minute == 0 && side < 0) continue;
-            const double angle = angle_of(vertical_speed_needle, side * mark.feet_per_minute);
+            const double angle = art::table_angle(vsi, vertical_speed_scale, side * mark.feet_per_minute, hold);
             art::tick(canvas, vsi, angle, major);
             art::text_on_dial(canvas, numerals, theme.marking, vsi, tip - 30, angle, mark.numeral);
         }
@@ -90,11 +84,11 @@ void clock_face(art::Canvas& canvas, const art::Theme& theme) {
     const art::TickStyle minute_mark{second_tip - 5, second_tip + 4, 1.5, theme.marking};
     const art::TickStyle five_minute_mark{minute_tip - 4, second_tip + 4, 2.6, theme.marking};
     for (int minute = 0; minute < 60; ++minute)
-        art::tick(canvas, clock, angle_of(minute_hand, minute), minute % 5 == 0 ? five_minute_mark : minute_mark);
+        art::tick(canvas, clock, art::table_angle(clock, minute_scale, minute, hold), minute % 5 == 0 ? five_minute_mark : minute_mark);
     // Each numeral on the line the hour hand takes at that hour.
     const art::Font numerals{art::Face::narrow_bold, 19};
     for (int hour = 1; hour <= 12; ++hour)
-        art::text_on_dial(canvas, numerals, theme.marking, clock, minute_tip - 19, angle_of(hour_hand, hour),
+        art::text_on_dial(canvas, numerals, theme.marking, clock, minute_tip - 19, art::table_angle(clock, hour_scale, hour, hold),
                           std::to_string(hour));
     // The hub the hands start from.
     art::fill_circle(canvas, clock, -hour_hand_shape.pivot.x, theme.metal_dark);
