@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -781,6 +782,47 @@ TEST_F(AsiArt, NeedlesLieOnTheirPivotLine) {
             EXPECT_EQ(on_axis.first, 0);
         } else {
             EXPECT_EQ(on_axis.last, needle->tip.x);
+        }
+    }
+}
+
+// Every graduation lies under the airspeed pointer's tip (110 pixels from the
+// pivot) where the pointer stands for its value: every 5 knots from 60 to
+// 200, every 10 from 200 to 450, on the day face and the lit face. Between
+// two rows of the scale the pointer turns linearly in the value.
+TEST_F(AsiArt, EveryMarkLiesUnderThePointersTip) {
+    const Point pivot{137, 134};
+    const struct {
+        double knots;
+        Point point;
+    } scale[] = {
+        {60, {137, 9}},    {80, {200, 28}},   {100, {244, 73}}, {120, {259, 134}}, {140, {243, 193}},
+        {160, {201, 239}}, {180, {166, 254}}, {200, {129, 257}}, {250, {43, 216}},  {300, {16, 166}},
+        {350, {14, 107}},  {400, {39, 55}},   {450, {84, 21}},
+    };
+    const auto angle_for = [&](double knots) {
+        double angle = direction_deg(pivot, scale[0].point);
+        for (std::size_t i = 1; i < std::size(scale); ++i) {
+            const double from = direction_deg(pivot, scale[i - 1].point);
+            double turn = std::fmod(direction_deg(pivot, scale[i].point) - from + 360.0, 360.0);
+            if (knots <= scale[i].knots)
+                return angle + turn * (knots - scale[i - 1].knots) / (scale[i].knots - scale[i - 1].knots);
+            angle += turn;
+        }
+        return angle;
+    };
+    const art::DecodedBitmap& day = bitmap(0x1000);
+    const art::DecodedBitmap& lit = bitmap(0x1003);
+    const Point lit_at{11, 8};
+    for (int knots = 60; knots <= 450; knots += knots < 200 ? 5 : 10) {
+        SCOPED_TRACE(std::to_string(knots) + " kt");
+        const double a = angle_for(knots) * std::numbers::pi / 180;
+        for (double reach : {109.5, 110.0, 111.5}) {
+            const double x = pivot.x + 0.5 + reach * std::sin(a), y = pivot.y + 0.5 - reach * std::cos(a);
+            const art::Rgb by_day = day.image.at(int(std::floor(x)), int(std::floor(y)));
+            const art::Rgb when_lit = lit.image.at(int(std::floor(x)) - lit_at.x, int(std::floor(y)) - lit_at.y);
+            EXPECT_TRUE(ink(by_day)) << "no mark by day at reach " << reach;
+            EXPECT_GT(when_lit.r, 100) << "no mark when lit at reach " << reach;
         }
     }
 }

@@ -303,6 +303,9 @@ TEST_F(EngineCluster, ReadoutShowsFourCharactersOfTheUnlimitedRatio) {
         double value;
     } cases[] = {
         {10281, "1.05", 1.05},
+        // 1.0499950: six decimals are "1.049995", cut to "1.04"; rounded to
+        // five the digits would carry to "1.05000".
+        {10280.969, "1.04", 1.0499950136},
         {0, "-0.6", -0.6037119525},
         {18989, "2.45", 2.4506928978},
         {9000, "0.84", 0.8439495174},

@@ -623,6 +623,23 @@ TEST(FuelArtwork, EveryDialMarkLiesUnderItsNeedlesTip) {
                 EXPECT_GT(std::min({mark.r, mark.g, mark.b}), 180) << "a white mark at reach " << reach;
             }
         }
+    // A half mark between each two rows, where the needle stands half-way
+    // through the turn between them (it turns linearly between rows), on the
+    // tick's own pixels about the tip.
+    for (int tank = 0; tank < 3; ++tank)
+        for (std::size_t k = 0; k + 1 < std::size(calibration); ++k) {
+            SCOPED_TRACE("tank " + std::to_string(tank + 1) + " half mark after " + std::to_string(k));
+            const Point pivot = needle_pivots[tank];
+            const double from = direction_deg(pivot, calibration[k].point[tank]);
+            const double turn = std::fmod(direction_deg(pivot, calibration[k + 1].point[tank]) - from + 360.0, 360.0);
+            const double angle = (from + turn / 2) * std::numbers::pi / 180;
+            for (double reach : {42.0, 43.5}) {
+                const double x = pivot.x + 0.5 + reach * std::sin(angle);
+                const double y = pivot.y + 0.5 - reach * std::cos(angle);
+                const art::Rgb mark = face->image.at(int(std::floor(x)), int(std::floor(y)));
+                EXPECT_GT(std::min({mark.r, mark.g, mark.b}), 100) << "a white mark at reach " << reach;
+            }
+        }
     // The needle itself: white up to its tip in the last column, exact
     // black around it.
     const art::DecodedBitmap* needle = bench[0].bitmap(0x2000);

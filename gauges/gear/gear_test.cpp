@@ -742,6 +742,24 @@ TEST(GearArtwork, EveryMarkLiesUnderItsNeedlesTip) {
         EXPECT_GT(warm.r, 180) << "a warm mark when lit";
         EXPECT_LT(warm.b, warm.r / 2) << "a warm mark when lit";
     }
+    // TAT's minor marks, half-way between two rows (-60 to 40 in twenties):
+    // the needle turns linearly between rows, so half the turn from the
+    // lower. Sampled on the tick's own pixels about the tip's reach, 43
+    // pixels out.
+    const Point tat_pivot{62, 59};
+    for (std::size_t k = 0; k + 1 < tat_rows.size(); ++k) {
+        SCOPED_TRACE("TAT minor mark " + std::to_string(-60 + 20 * int(k)));
+        const double from = direction_deg(tat_pivot, tat_rows[k].point);
+        const double turn = std::fmod(direction_deg(tat_pivot, tat_rows[k + 1].point) - from + 360.0, 360.0);
+        const double a = (from + turn / 2) * std::numbers::pi / 180;
+        for (double reach : {42.5, 43.5}) {
+            const double x = tat_pivot.x + 0.5 + reach * std::sin(a), y = tat_pivot.y + 0.5 - reach * std::cos(a);
+            const art::Rgb on = day->image.at(int(std::floor(x)), int(std::floor(y)));
+            EXPECT_GT(std::min({on.r, on.g, on.b}), 100) << "a white mark by day at reach " << reach;
+            const art::Rgb warm = lit->image.at(int(std::floor(x)) - 11, int(std::floor(y)) - 7);
+            EXPECT_GT(warm.r, 100) << "a warm mark when lit at reach " << reach;
+        }
+    }
 }
 
 struct LightArt {
