@@ -411,7 +411,9 @@ void push_button(Canvas& canvas, Rect box, std::string_view legend, Rgb cap, Rgb
         rounded_rect_path(cr, box, corner);
         set_colour(cr, mix(cap, exact_black, 0.55));
         cairo_fill(cr);
-        const Rect face = box.inset(std::max(1.0, std::min(box.w, box.h) * 0.1));
+        // A rim of two pixels at least: paint, not a blend, where it meets
+        // whatever lies round the button.
+        const Rect face = box.inset(std::max(2.0, std::min(box.w, box.h) * 0.1));
         rounded_rect_path(cr, face, corner * 0.7);
         fill_with(cr, diagonal_gradient(face, mix(cap, white, 0.3), mix(cap, exact_black, 0.2)));
     }
@@ -504,6 +506,8 @@ void window_mask(Canvas& canvas, Rect opening, Rgb frame, double corner_radius) 
     set_colour(cr, frame);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Hard, as the strip behind is not known here: no blend into the black.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     rounded_rect_path(cr, opening, corner_radius);
     set_colour(cr, exact_black);
     cairo_fill(cr);

@@ -175,10 +175,10 @@ ZANTH_ART_MODULE("zanth_brake",
      "grey panel: the screwed alert plate with the unlit red rectangular lamp, the dark five-cell readout "
      "window and the round black knob; the unlit red round lamp at the lower right"},
     {bitmap_parking_brake_light, parking_brake_light_size.width, parking_brake_light_size.height, 8,
-     draw_parking_brake_light, "the round lamp lit, bright red, on black"},
+     draw_parking_brake_light, "the round lamp lit, bright red, on black", {bitmap_background, parking_brake_light_at.x, parking_brake_light_at.y}},
     {bitmap_handle_released, handle_size.width, handle_size.height, 8, draw_handle_released,
-     "the PARKING BRAKE PULL plate drawn large, its stem below it, on black"},
+     "the PARKING BRAKE PULL plate drawn large, its stem below it, on black", {bitmap_background, handle_at.x, handle_at.y, day.panel}},
     {bitmap_handle_set, handle_size.width, handle_size.height, 8, draw_handle_set,
-     "the same plate drawn small near the bottom edge, on black"},
+     "the same plate drawn small near the bottom edge, on black", {bitmap_background, handle_at.x, handle_at.y, day.panel}},
     {bitmap_altitude_alert_light, altitude_alert_light_size.width, altitude_alert_light_size.height, 8,
-     draw_altitude_alert_light, "the rectangular lamp lit, bright red"});
+     draw_altitude_alert_light, "the rectangular lamp lit, bright red", {bitmap_background, altitude_alert_light_at.x, altitude_alert_light_at.y}});

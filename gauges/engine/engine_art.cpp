@@ -211,9 +211,9 @@ ZANTH_ART_MODULE("zanth_engine",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
      "panel face: three columns of five unlit dials, EPR readout windows, unlit reverser legends"},
     {bitmap_lit_overlay, lit_overlay_size.width, lit_overlay_size.height, 8, draw_lit_overlay,
-     "the fifteen dial faces lit, inside their bezel rings, on transparent black"},
+     "the fifteen dial faces lit, inside their bezel rings, on transparent black", {.colour = art::theme(art::Lighting::lit).bezel}},
     {bitmap_dial_needle, dial_needle.size.width, dial_needle.size.height, 8, draw_dial_needle,
-     "white needle with a dark hub at its left end"},
-    {bitmap_epr_needle, epr_needle.size.width, epr_needle.size.height, 8, draw_epr_needle, "thin white needle"},
+     "white needle with a dark hub at its left end", {.colour = art::theme(art::Lighting::day).dial_face}},
+    {bitmap_epr_needle, epr_needle.size.width, epr_needle.size.height, 8, draw_epr_needle, "thin white needle", {.colour = art::theme(art::Lighting::day).dial_face}},
     {bitmap_reverser_legend, reverser_legend_size.width, reverser_legend_size.height, 8, draw_reverser_legend,
-     "lit orange reverser-operating legend"});
+     "lit orange reverser-operating legend", {bitmap_background, reverser_light_position[0].x, reverser_light_position[0].y}});

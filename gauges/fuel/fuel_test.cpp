@@ -687,12 +687,20 @@ TEST(FuelArtwork, ExactBlackOnlyWhereItIsSeenThrough) {
 TEST(FuelArtwork, LightsAreLitInTheRightImage) {
     Bench bench{{"zanth_fuel"}};
     Module& m = bench[0];
-    // The brightest pixel of an image: a lit legend glows, a dark one does not.
+    // The brightest pixel of an image inside its edge (which is resolved
+    // against the panel round it): a lit legend glows, a dark one does not.
     auto brightest = [&](u32 id) {
         const art::DecodedBitmap* b = m.bitmap(id);
+        const auto see_through = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= b->width || y >= b->height || b->image.at(x, y) == black;
+        };
         art::Rgb best{};
-        for (const art::Rgb& p : b->image.pixels)
-            if (brightness(p) > brightness(best)) best = p;
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x) {
+                if (see_through(x - 1, y) || see_through(x + 1, y) || see_through(x, y - 1) || see_through(x, y + 1))
+                    continue;
+                if (brightness(b->image.at(x, y)) > brightness(best)) best = b->image.at(x, y);
+            }
         return best;
     };
     // Low pressure: image 0 lit red (pump OFF), image 1 dark.

@@ -92,6 +92,6 @@ ZANTH_ART_MODULE("zanth_sticker",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
      "nothing: solid black"},
     {bitmap_decal_a, decal_a_size.width, decal_a_size.height, 8, draw_decal_a,
-     "decal A: red and white lettering with an emblem"},
+     "decal A: red and white lettering with an emblem", {.colour = panel_paint}},
     {bitmap_decal_b, decal_b_size.width, decal_b_size.height, 8, draw_decal_b,
-     "decal B: flame-coloured lettering"});
+     "decal B: flame-coloured lettering", {.colour = panel_paint}});
