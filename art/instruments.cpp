@@ -281,6 +281,16 @@ void needle(Canvas& canvas, Point pivot, const NeedleStyle& style) {
     }
 }
 
+void needle_at_rest(Canvas& canvas, Point pivot, double angle_deg, double reach, double width, double hub_radius) {
+    std::vector<Polygon> pieces = {stroke_piece(pivot, on_dial(pivot, reach, angle_deg), width)};
+    if (hub_radius > 0) {
+        Polygon hub;  // a polygon round the circle
+        for (int k = 0; k < 16; ++k) hub.push_back(on_dial(pivot, hub_radius / std::cos(pi / 16), k * 22.5));
+        pieces.push_back(hub);
+    }
+    record_mark(canvas, "needle at rest", std::move(pieces));
+}
+
 void chevron(Canvas& canvas, Point apex, double depth, double half_height, double thickness, Rgb colour) {
     Scope scope(canvas);
     cairo_t* cr = scope.cr();

@@ -94,6 +94,11 @@ struct NeedleStyle {
 
 void needle(Canvas& canvas, Point pivot, const NeedleStyle& style);
 
+// Where a needle lies at rest on a dial (from its pivot `reach` pixels at
+// angle_deg, `width` wide, with a hub of hub_radius round the pivot),
+// recorded as a mark and not drawn: no text may hide under it.
+void needle_at_rest(Canvas& canvas, Point pivot, double angle_deg, double reach, double width, double hub_radius = 0);
+
 // A chevron whose point is at `apex`, opening toward +x: a marker that rides
 // on a dial's rim and points at the scale.
 void chevron(Canvas& canvas, Point apex, double depth, double half_height, double thickness, Rgb colour);

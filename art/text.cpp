@@ -133,7 +133,9 @@ void text_lines_centred(Canvas& canvas, const Font& font, Rgb colour, Point cent
 
 void text_on_dial(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius, double angle_deg,
                   std::string_view text) {
+    const std::size_t before = canvas.drawn().texts.size();
     text_centred(canvas, font, colour, on_dial(dial_centre, radius, angle_deg), text);
+    for (std::size_t i = before; i < canvas.drawn().texts.size(); ++i) canvas.drawn().texts[i].numeral = true;
 }
 
 namespace {

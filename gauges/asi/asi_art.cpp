@@ -37,6 +37,10 @@ constexpr art::Rgb knots_digit = {250, 206, 48};
 constexpr art::Rgb mach_digit = {244, 244, 240};
 
 constexpr art::Rgb marker_colour = {196, 106, 36};
+
+// The pointers' shafts (the airspeed pointer's, the wider) and hubs.
+constexpr double pointer_width = 5;
+constexpr double pointer_hub_radius = 5.5;
 constexpr art::Rgb flag_red = {224, 36, 28};
 
 // ---- The scale ------------------------------------------------------------------
@@ -60,10 +64,23 @@ void draw_scale(art::Canvas& canvas, const art::Theme& theme) {
         const art::TickStyle& style = is_graduation(knots) ? major : (knots < 200 && knots % 10 == 5 ? minor : medium);
         art::tick(canvas, centre, art::table_angle(centre, airspeed_scale, knots, hold), style);
     }
+    // Both pointers rest on the scale's first mark, where the host holds
+    // them; its numeral stands aside, towards the next, off their shafts.
+    const double rest_angle = art::table_angle(centre, airspeed_scale, scale_lowest, hold);
+    art::needle_at_rest(canvas, centre, rest_angle, airspeed_geometry.tip.x - airspeed_geometry.pivot.x,
+                        pointer_width, pointer_hub_radius);
     const art::Font numerals{art::Face::narrow_bold, 15};
-    for (const Graduation& mark : airspeed_scale)
-        art::text_on_dial(canvas, numerals, theme.marking, centre, 85, art::table_angle(centre, airspeed_scale, mark.value, hold),
-                          std::to_string(static_cast<int>(mark.value)));
+    constexpr double numeral_radius = 85;
+    for (const Graduation& mark : airspeed_scale) {
+        const std::string numeral = std::to_string(static_cast<int>(mark.value));
+        double angle = art::table_angle(centre, airspeed_scale, mark.value, hold);
+        if (mark.value == scale_lowest) {
+            const art::TextExtents e = art::text_extents(canvas, numerals, numeral);
+            const double clear = std::hypot(e.width, e.height) / 2 + pointer_width / 2 + 2;
+            angle += std::asin(clear / numeral_radius) * 180 / M_PI;
+        }
+        art::text_on_dial(canvas, numerals, theme.marking, centre, numeral_radius, angle, numeral);
+    }
 }
 
 // ---- Counter windows ------------------------------------------------------------
@@ -104,7 +121,8 @@ void face_layout(art::Canvas& canvas, const art::Theme& theme) {
     // The Mach counter reads tenths and hundredths after a decimal point.
     const art::Rect tenths = opening_rect(mach_tenths, at(mach_tenths.position));
     art::fill_circle(canvas, {tenths.x - 4.5, tenths.bottom() - 2}, 1.6, theme.marking);
-    art::placard_text(canvas, theme, {centre.x, 117}, 10, "MACH");
+    // Left of the pointers at rest, which stand straight up over the window.
+    art::placard_text(canvas, theme, {centre.x - 21, 117}, 10, "MACH");
     art::placard_text(canvas, theme, {centre.x, 150}, 10, "KNOTS");
 }
 
@@ -209,10 +227,10 @@ double length_of(const NeedleShape& p) { return p.tip.x - p.pivot.x; }
 void draw_airspeed_pointer(art::Canvas& canvas) {
     art::needle(canvas, pivot_of(airspeed_geometry),
                 {.length = length_of(airspeed_geometry),
-                 .width = 5,
+                 .width = pointer_width,
                  .colour = {206, 208, 210},
                  .tip_width = 2.5,
-                 .hub_radius = 5.5,
+                 .hub_radius = pointer_hub_radius,
                  .tip_length = 24,
                  .tip_colour = {252, 214, 40}});
 }
@@ -223,7 +241,7 @@ void draw_maximum_speed_pointer(art::Canvas& canvas) {
                  .width = 4,
                  .colour = {244, 244, 240},
                  .tip_width = 2.5,
-                 .hub_radius = 5.5,
+                 .hub_radius = pointer_hub_radius,
                  .stripe_pitch = 5,
                  .stripe_colour = {214, 30, 26}});
 }
