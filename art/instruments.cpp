@@ -436,12 +436,20 @@ void push_button(Canvas& canvas, Rect box, std::string_view legend, Rgb cap, Rgb
 // ---- Lamps and annunciators ---------------------------------------------------
 
 void lamp(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit) {
+    {
+        Scope scope(canvas);
+        cairo_t* cr = scope.cr();
+        circle_path(cr, centre, radius);
+        fill_with(cr, diagonal_gradient({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius},
+                                        Rgb{110, 112, 116}, Rgb{30, 30, 32}));
+    }
+    lamp_lens(canvas, centre, radius, colour, lit);
+}
+
+void lamp_lens(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit) {
     const LampShades shades = lamp_shades(colour, lit);
     Scope scope(canvas);
     cairo_t* cr = scope.cr();
-    circle_path(cr, centre, radius);
-    fill_with(cr, diagonal_gradient({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, Rgb{110, 112, 116},
-                                    Rgb{30, 30, 32}));
     const double glass = radius * 0.78;
     circle_path(cr, centre, glass);
     cairo_pattern_t* light = cairo_pattern_create_radial(centre.x, centre.y, 0, centre.x, centre.y, glass);

@@ -124,7 +124,11 @@ void push_button(Canvas& canvas, Rect box, std::string_view legend, Rgb cap, Rgb
 
 // ---- Lamps and annunciators ---------------------------------------------------
 
+// A round lamp of `radius`: its bezel ring and its lens.
 void lamp(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit);
+// The lens alone, as lamp() draws it inside its bezel: a lit image over the
+// bezel the dimmed background carries.
+void lamp_lens(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit);
 
 // A legend plate; lines of the legend are centred in the box.
 void annunciator(Canvas& canvas, Rect box, const std::vector<std::string_view>& legend, LampColour colour, bool lit,

@@ -160,8 +160,9 @@ void draw_background(art::Canvas& canvas) {
 
 // ---- Lamps -----------------------------------------------------------------------
 
+// The lens alone: the bezel is the background's, dimmed with it at night.
 void draw_parking_brake_light(art::Canvas& canvas) {
-    art::lamp(canvas, own_rect(parking_brake_light_size).centre(), brake_lamp_radius, art::LampColour::red, true);
+    art::lamp_lens(canvas, own_rect(parking_brake_light_size).centre(), brake_lamp_radius, art::LampColour::red, true);
 }
 
 void draw_altitude_alert_light(art::Canvas& canvas) {
@@ -175,7 +176,7 @@ ZANTH_ART_MODULE("zanth_brake",
      "grey panel: the screwed alert plate with the unlit red rectangular lamp, the dark five-cell readout "
      "window and the round black knob; the unlit red round lamp at the lower right"},
     {bitmap_parking_brake_light, parking_brake_light_size.width, parking_brake_light_size.height, 8,
-     draw_parking_brake_light, "the round lamp lit, bright red, on black", {bitmap_background, parking_brake_light_at.x, parking_brake_light_at.y}},
+     draw_parking_brake_light, "the round lamp's lens lit, bright red, on black (its bezel is the background's)", {bitmap_background, parking_brake_light_at.x, parking_brake_light_at.y}},
     {bitmap_handle_released, handle_size.width, handle_size.height, 8, draw_handle_released,
      "the PARKING BRAKE PULL plate drawn large, its stem below it, on black", {bitmap_background, handle_at.x, handle_at.y, day.panel}},
     {bitmap_handle_set, handle_size.width, handle_size.height, 8, draw_handle_set,

@@ -135,15 +135,16 @@ void legend_lines(Canvas& canvas, art::Rect box, const std::vector<std::string_v
     art::text_lines_centred(canvas, font, colour, box.centre(), pitch, lines);
 }
 
-// A legend plate filling its box: the housing, the plate inset a pixel, the
-// letters lit or not. The background draws it unlit in the box where the
-// lit image will cover it exactly.
+// A legend plate filling its box, the letters lit or not: the lens and
+// legend alone, so that a lit image, which the host does not dim, carries
+// no housing. The background draws it unlit in the box where the lit image
+// will cover it exactly, in the housing round the boxes; the plate's
+// rounded corners show the housing's colour.
 void legend_plate(Canvas& canvas, art::Rect box, const std::vector<std::string_view>& lines, LampColour colour,
                   bool lit_up) {
     art::fill_rect(canvas, box, housing);
-    const art::Rect plate = box.inset(1);
-    art::annunciator(canvas, plate, {}, colour, lit_up);
-    legend_lines(canvas, plate.inset(1), lines, art::lamp_shades(colour, lit_up).legend);
+    art::annunciator(canvas, box, {}, colour, lit_up);
+    legend_lines(canvas, box.inset(2), lines, art::lamp_shades(colour, lit_up).legend);
 }
 
 // Letters one above the other, for the narrow legends.
@@ -230,8 +231,29 @@ void hexagon_path(cairo_t* cr, art::Rect box) {
     cairo_close_path(cr);
 }
 
-void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
+void oil_lamp_glass(cairo_t* cr, art::Rect box, bool lit_up) {
     const art::LampShades shades = art::lamp_shades(LampColour::red, lit_up);
+    const art::Rect glass = box.inset(4);
+    hexagon_path(cr, glass);
+    const art::Point c = glass.centre();
+    cairo_pattern_t* light = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, glass.w / 2);
+    const art::Rgb centre = lit_up ? shades.glow : art::mix(shades.glass, art::white, 0.1);
+    art::add_stop(light, 0, centre);
+    art::add_stop(light, 1, shades.glass);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+}
+
+// Unlit, on the background: the rim and the glass. Lit: the glass alone,
+// on see-through black, over the background's rim, which the host dims.
+void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
+    if (lit_up) {
+        cairo_save(canvas.cr());
+        oil_lamp_glass(canvas.cr(), box, true);
+        cairo_restore(canvas.cr());
+        return;
+    }
     art::draw_over_matte(canvas, day.panel, [&](cairo_t* cr) {
         hexagon_path(cr, box.inset(0.5));
         art::set_colour(cr, day.metal_dark);
@@ -239,16 +261,7 @@ void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
         hexagon_path(cr, box.inset(1.5));
         art::set_colour(cr, day.bezel);
         cairo_fill(cr);
-        const art::Rect glass = box.inset(4);
-        hexagon_path(cr, glass);
-        const art::Point c = glass.centre();
-        cairo_pattern_t* light = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, glass.w / 2);
-        const art::Rgb centre = lit_up ? shades.glow : art::mix(shades.glass, art::white, 0.1);
-        art::add_stop(light, 0, centre);
-        art::add_stop(light, 1, shades.glass);
-        cairo_set_source(cr, light);
-        cairo_fill(cr);
-        cairo_pattern_destroy(light);
+        oil_lamp_glass(cr, box, false);
     });
 }
 
@@ -413,7 +426,7 @@ ZANTH_ART_MODULE("zanth_gear",
     {bitmap_le_flaps_legend, w(le_flaps_legend.box), h(le_flaps_legend.box), 8, draw_le_flaps_lit,
      "two amber LE FLAPS legends, one above the other, lit"},
     {bitmap_low_oil_lamp, w(low_oil_lamp[0].box), h(low_oil_lamp[0].box), 8, draw_oil_lamp_lit,
-     "a lit red hexagonal lamp"},
+     "a lit red hexagonal lamp", {bitmap_background, low_oil_lamp[0].box.x, low_oil_lamp[0].box.y}},
     {bitmap_flaps_needle, flaps_needle_shape.size.width, flaps_needle_shape.size.height, 8, draw_flaps_needle,
      "short white needle with a dark round hub", {.colour = day.dial_face}},
     {bitmap_tat_needle, tat_needle_shape.size.width, tat_needle_shape.size.height, 8, draw_tat_needle,
