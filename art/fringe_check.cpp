@@ -15,7 +15,9 @@ int luminance(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000; 
 // are not.)
 bool darkened(Rgb p, Rgb edge, int tolerance) {
     const int lp = luminance(p), le = luminance(edge);
-    if (le == 0 || lp >= le - tolerance) return false;
+    // Darker by more than the tolerance, or by more than half the edge's own
+    // luminance on dark artwork (an amber legend's corner).
+    if (le == 0 || (lp >= le - tolerance && (2 * lp >= le || le - lp <= tolerance / 2))) return false;
     const auto near = [&](int channel, int of) { return std::abs(channel - of * lp / le) <= tolerance; };
     return near(p.r, edge.r) && near(p.g, edge.g) && near(p.b, edge.b);
 }
@@ -28,8 +30,11 @@ std::string colour(Rgb c) {
 
 std::vector<std::string> fringe_faults(const Image& image, const Backdrop& backdrop, const FringeRules& rules,
                                        const Image* partly) {
+    // Round a bitmap that lies on another, the host shows that one: its
+    // edge meets what lies behind as any see-through black does.
     const auto black = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < image.width && y < image.height && image.at(x, y) == exact_black;
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return backdrop.image != nullptr;
+        return image.at(x, y) == exact_black;
     };
     const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < image.width && y < image.height; };
     int count = 0;

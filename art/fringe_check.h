@@ -16,7 +16,8 @@ struct FringeRules {
     // How much darker than the artwork's edge a pixel may be, in levels of
     // luminance (0 to 255): what rounding, quantizing and the artwork's own
     // shading leave. An edge blended half-way towards the black is darker
-    // by half its own luminance.
+    // by half its own luminance; on dark artwork, a pixel at less than half
+    // the edge's luminance and darker by half the tolerance is a fringe too.
     int tolerance = 40;
     // How many places a fault names before it only counts the rest.
     int places_named = 4;
