@@ -74,11 +74,8 @@ void draw_scale(art::Canvas& canvas, const art::Theme& theme) {
     for (const Graduation& mark : airspeed_scale) {
         const std::string numeral = std::to_string(static_cast<int>(mark.value));
         double angle = art::table_angle(centre, airspeed_scale, mark.value, hold);
-        if (mark.value == scale_lowest) {
-            const art::TextExtents e = art::text_extents(canvas, numerals, numeral);
-            const double clear = std::hypot(e.width, e.height) / 2 + pointer_width / 2 + 2;
-            angle += std::asin(clear / numeral_radius) * 180 / M_PI;
-        }
+        if (mark.value == scale_lowest)
+            angle = art::numeral_aside(canvas, numerals, numeral, numeral_radius, angle, pointer_width, +1);
         art::text_on_dial(canvas, numerals, theme.marking, centre, numeral_radius, angle, numeral);
     }
 }

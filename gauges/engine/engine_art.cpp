@@ -216,12 +216,11 @@ void draw_dial(Canvas& canvas, const Theme& theme, const Dial& d, Engine engine,
         if (mark.numeral.empty()) continue;
         double numeral_angle = angle;
         if (mark.value == rest) {
-            // Turned back from the scale, off the needle, by as much as the
-            // numeral's half-diagonal and the clearance need at its radius.
+            // Turned back from the scale, off the needle.
             const art::TextExtents e = art::text_extents(canvas, numeral_font, mark.numeral);
-            const double half = std::hypot(e.width, e.height) / 2;
-            const double radius = major.inner_radius - numeral_gap - half;
-            numeral_angle -= std::asin(std::min(1.0, (half + shaft / 2 + rest_clearance) / radius)) * 180 / M_PI;
+            const double radius = major.inner_radius - numeral_gap - std::hypot(e.width, e.height) / 2;
+            numeral_angle = art::numeral_aside(canvas, numeral_font, mark.numeral, radius, angle, shaft, -1,
+                                               rest_clearance);
         }
         art::text_inside_radius(canvas, numeral_font, theme.marking, c, major.inner_radius - numeral_gap,
                                 numeral_angle, mark.numeral);

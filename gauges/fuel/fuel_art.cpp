@@ -53,12 +53,17 @@ void draw_dial(Canvas& canvas, Tank tank) {
     art::dial_face(canvas, day, c, face_radius, bezel_width);
     const art::TickStyle major{reach - 4, reach + 6, 2.4, day.marking};
     const art::TickStyle minor{reach - 1, reach + 4, 1.4, day.marking};
+    // The needle rests on 0, where the host holds it with the tank empty.
+    art::needle_at_rest(canvas, c, art::table_angle(c, quantity_calibration, 0.0, hold, tank), reach, 3.2, 5.0);
     const art::Font numerals{art::Face::sans_bold, 11};
     const std::size_t rows = std::size(quantity_calibration);
     for (std::size_t i = 0; i < rows; ++i) {
         const double angle = art::table_angle(c, quantity_calibration, quantity_calibration[i].value, hold, tank);
         art::tick(canvas, c, angle, major);
-        art::text_on_dial(canvas, numerals, day.marking, c, numeral_radius, angle, std::to_string(i));
+        // The 0 stands aside from the needle resting on its mark, towards 1.
+        const std::string numeral = std::to_string(i);
+        const double at = i == 0 ? art::numeral_aside(canvas, numerals, numeral, numeral_radius, angle, 3.2, +1) : angle;
+        art::text_on_dial(canvas, numerals, day.marking, c, numeral_radius, at, numeral);
         if (i + 1 < rows) {
             const double half = (quantity_calibration[i].value + quantity_calibration[i + 1].value) / 2;
             art::tick(canvas, c, art::table_angle(c, quantity_calibration, half, hold, tank), minor);

@@ -56,15 +56,20 @@ void draw_tat_dial(Canvas& canvas, const Theme& theme) {
     const art::TickStyle major{tip - 5, tat_face_radius - 1, 2.0, theme.marking};
     const art::TickStyle minor{tip - 2, tat_face_radius - 1, 1.2, theme.marking};
     const art::Font numeral{art::Face::sans_bold, 8};
+    // The needle rests on the first row, where the host holds it.
+    art::needle_at_rest(canvas, c, art::table_angle(c, rows, rows.rows[0].value, hold), tip, 3.4, 7);
     for (std::uint32_t k = 0; k < rows.count; ++k) {
         const int mark = tat_lowest_mark + tat_mark_step * static_cast<int>(k);
         const double angle = art::table_angle(c, rows, rows.rows[k].value, hold);
         art::tick(canvas, c, angle, major);
-        art::text_on_dial(canvas, numeral, theme.marking, c, tip - 14, angle, std::to_string(mark));
+        // The first stands aside from the needle resting on its mark.
+        const std::string text = std::to_string(mark);
+        const double at = k == 0 ? art::numeral_aside(canvas, numeral, text, tip - 14, angle, 3.4, -1, 1) : angle;
+        art::text_on_dial(canvas, numeral, theme.marking, c, tip - 14, at, text);
         if (k + 1 < rows.count)
             art::tick(canvas, c, art::table_angle(c, rows, (mark + tat_mark_step / 2) / tat_scale, hold), minor);
     }
-    art::text_centred(canvas, {art::Face::narrow_bold, 9}, theme.marking, {c.x, c.y + 19}, "TAT");
+    art::text_centred(canvas, {art::Face::narrow_bold, 9}, theme.marking, {c.x, c.y + 18}, "TAT");
     art::text_centred(canvas, {art::Face::narrow, 7}, theme.marking_secondary, {c.x, c.y + 29}, "\xC2\xB0" "C");
 }
 
@@ -82,6 +87,7 @@ void draw_flaps_dial(Canvas& canvas, const Theme& theme, zanth::Point position, 
 
     const art::TickStyle major{arc_radius, tip + 1.5, 2.0, theme.marking};
     const art::Font numeral{art::Face::sans_bold, 7};
+    art::needle_at_rest(canvas, c, up, tip, 3.4, 7);
     for (const FlapMark& mark : flap_marks) {
         const double angle = art::table_angle(c, rows, rows.rows[mark.row].value, hold);
         art::tick(canvas, c, angle, major);

@@ -58,13 +58,19 @@ void vertical_speed_face(art::Canvas& canvas, const art::Theme& theme) {
             if (fpm != 500) art::tick(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, side * fpm, hold), minor);
         for (int fpm : {1500, 3000, 5000}) art::tick(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, side * fpm, hold), medium);
     }
+    // The needle rests on 0, where the host turns it with no vertical speed.
+    art::needle_at_rest(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, 0.0, hold), tip, 4.5, 7);
     const art::Font numerals{art::Face::narrow_bold, 17};
     for (const ScaleMark& mark : numbered_marks)
         for (double side : {-1.0, 1.0}) {
             if (mark.feet_per_minute == 0 && side < 0) continue;
             const double angle = art::table_angle(vsi, vertical_speed_scale, side * mark.feet_per_minute, hold);
             art::tick(canvas, vsi, angle, major);
-            art::text_on_dial(canvas, numerals, theme.marking, vsi, tip - 30, angle, mark.numeral);
+            // The 0 stands above the needle resting on its mark.
+            const double at = mark.feet_per_minute == 0
+                                  ? art::numeral_aside(canvas, numerals, mark.numeral, tip - 30, angle, 4.5, +1, 1)
+                                  : angle;
+            art::text_on_dial(canvas, numerals, theme.marking, vsi, tip - 30, at, mark.numeral);
         }
     art::placard_text(canvas, theme, {vsi.x + 4, vsi.y - 34}, 10, "VERTICAL SPEED");
     art::text_centred(canvas, {art::Face::sans_bold, 11}, theme.marking, {vsi.x + 48, vsi.y}, "IVSI");
