@@ -285,4 +285,5 @@ ZANTH_ART_MODULE("zanth_fd",
     {zanth::icon_image(bitmap_altitude_hold_switch, 1), altitude_hold_switch_size.width, altitude_hold_switch_size.height, 8,
      draw_altitude_hold_on, "toggle lever up (ON) on a red rim", {bitmap_background, altitude_hold_switch_at.x, altitude_hold_switch_at.y}},
     {bitmap_pitch_pointer, pitch_pointer_shape.size.width, pitch_pointer_shape.size.height, 8, draw_pitch_pointer,
-     "yellow wedge-shaped pointer along its second row, pivot at column 43", {.colour = day.dial_face}});
+     "yellow wedge-shaped pointer along its second row, pivot at column 43",
+     {.colour = day.panel}});  // what shows round it is the panel beyond the knob
