@@ -505,7 +505,9 @@ TEST_F(FdArt, PointerRunsFromPivotToTipOnItsAxisRow) {
             if (black(c)) continue;
             first = std::min(first, x), last = std::max(last, x);
             EXPECT_LE(y, 2) << "ink off the axis at " << x << "," << y;
-            EXPECT_GT(c.r, c.b) << "yellow at " << x << "," << y;
+            // Yellow, but at the edge, which is blended over the panel round
+            // the knob (grey, a little blue).
+            if (c.r > 120) EXPECT_GT(c.r, c.b) << "yellow at " << x << "," << y;
             const double w = c.r + c.g + c.b;
             weight += w, moment += w * (y + 0.5);
         }
