@@ -68,6 +68,10 @@ struct Options {
     std::vector<std::string> views;
     // bench serve --listen: the address and port served; empty: 127.0.0.1:8080.
     std::string listen;
+    // What the command line prints: the element printout with --print, or
+    // when the run writes no file; with --quiet, nothing but problems.
+    bool print = false;
+    bool quiet = false;
 };
 
 }  // namespace bench
