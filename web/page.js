@@ -123,6 +123,7 @@ class Page {
 
   click(event) {
     const [x, y] = this.pointAt(event);
+    if (!this.view.shows(x, y)) return;
     const record = this.bench.click(x, y);
     this.dirty = true;
     // Rectangles numbered from 1 in the mouse list, as the window says them.
@@ -206,7 +207,7 @@ async function main() {
   $("panel").addEventListener("mousedown", (e) => e.button === 0 && page.click(e));
   dragToTurn($("panel"), {
     pointAt: (e) => page.pointAt(e),
-    steps: (x, y) => stepping(bench.exports.page_cursor(x, y)),
+    steps: (x, y) => page.view.shows(x, y) && stepping(bench.exports.page_cursor(x, y)),
     click: (x, y) => {
       bench.click(x, y);
       page.dirty = true;

@@ -121,7 +121,7 @@ export class Remote {
   click(event) {
     if (!this.view) return;
     const [x, y] = this.pointAt(event);
-    this.send(`click ${x} ${y}`);
+    if (this.view.shows(x, y)) this.send(`click ${x} ${y}`);
   }
 
   key(name, shift) {
@@ -147,7 +147,7 @@ export function runRemote(parts) {
   // The page's own copy of the modules knows where their rectangles are.
   dragToTurn($("panel"), {
     pointAt: (e) => (remote.view ? remote.pointAt(e) : [-1, -1]),
-    steps: (x, y) => remote.view !== null && stepping(parts.bench.exports.page_cursor(x, y)),
+    steps: (x, y) => remote.view !== null && remote.view.shows(x, y) && stepping(parts.bench.exports.page_cursor(x, y)),
     click: (x, y) => remote.send(`click ${x} ${y}`),
   });
   if (controlsWanted()) addControls($("controls"), { set: (name, value) => remote.send(`set ${name} ${value}`) });

@@ -36,6 +36,12 @@ export class ViewOfPanel {
   pixels(gauge, id, how) {
     return this.source.pixels(gauge, id, how);
   }
+  // The panel point lies on one of the view's gauges: a click elsewhere in
+  // its box (on the paint, or on a gauge it leaves out) goes nowhere.
+  shows(x, y) {
+    const [bx, by] = [x - this.box.x, y - this.box.y];
+    return this.gauges.some((g) => bx >= g.x && bx < g.x + g.width && by >= g.y && by < g.y + g.height);
+  }
 }
 
 // The view a local run shows: the layout's view by name, or the listed

@@ -91,6 +91,7 @@ std::string gauge_json(std::size_t index, const PlacedGauge& g) {
 struct Client {
     lws* wsi = nullptr;
     std::string address;
+    PanelView view;                       // what it shows
     std::vector<bool> shows;              // by gauge index
     std::vector<std::uint64_t> sent;      // the scene version each gauge was last sent at; 0: never
     std::deque<std::string> control;      // hello, view: a few at most
@@ -187,6 +188,7 @@ void Server::tick() {
 }
 
 void Server::show(Client& client, const PanelView& view) {
+    client.view = view;
     client.shows.assign(flight_.gauges().size(), false);
     std::string indices;
     for (std::size_t i = 0; i < flight_.gauges().size(); ++i)
@@ -228,7 +230,10 @@ bool Server::handle(Client& client, std::string_view message, std::string& why) 
         case Request::Kind::gauges:
             show(client, view_of(flight_.gauges(), layout.gauge_list(request->name), request->name));
             break;
-        case Request::Kind::click: flight_.click(request->x, request->y); break;
+        case Request::Kind::click:
+            // Only on a gauge the page shows.
+            if (client.view.shows(request->x, request->y)) flight_.click(request->x, request->y);
+            break;
         case Request::Kind::set:
             said_ = set_control(flight_, request->name, request->value);
             ++state_version_;

@@ -20,6 +20,14 @@ struct PanelView {
     std::string name;                        // as asked for: a view's name, or the list
     std::vector<PlacedGauge> gauges;  // copies of their places, in the panel's drawing order
     ViewBox box;                             // the smallest box holding them
+
+    // The panel point lies on one of its gauges: a click elsewhere in the
+    // box (on the paint, or on a gauge the view leaves out) goes nowhere.
+    bool shows(int x, int y) const {
+        for (const PlacedGauge& g : gauges)
+            if (g.contains(x, y)) return true;
+        return false;
+    }
 };
 
 // The gauges of `modules` among the placed ones, and their box. Modules not

@@ -1,7 +1,11 @@
 #include "window/views.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
+#include "art/canvas.h"
 #include "scene/scene.h"
 
 namespace bench {
@@ -38,6 +42,118 @@ std::string screenshot_name(const std::string& name) {
         std::error_code error;
         if (!std::filesystem::exists(file, error)) return file;
     }
+}
+
+struct ViewWindow::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    ~Sdl() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+    void make_texture(int w, int h) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (texture == nullptr) throw std::runtime_error(std::string("cannot make the window's picture: ") + SDL_GetError());
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+};
+
+ViewWindow::ViewWindow(PanelView view, const std::string& title, std::optional<double> zoom)
+    : shown_(std::move(view)), view_(shown_.box.width, shown_.box.height), sdl_(std::make_unique<Sdl>()) {
+    SDL_Rect usable{0, 0, 1280, 800};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const double z = zoom.value_or(std::clamp(std::min(1.0, fitted_zoom(shown_.box.width, shown_.box.height, usable.w,
+                                                                         usable.h - status_height)),
+                                              zoom_least, 1.0));
+    const PanelPoint wanted = View::window_size(shown_.box.width, shown_.box.height, z);
+    sdl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::min(wanted.x, usable.w),
+                                    std::min(wanted.y, usable.h), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl_->window == nullptr) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
+    if (sdl_->renderer == nullptr) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
+    view_.resize(w, h);
+    sdl_->make_texture(view_.width(), view_.height());
+    if (zoom) view_.zoom_to(*zoom);
+}
+
+ViewWindow::~ViewWindow() = default;
+
+Uint32 ViewWindow::id() const { return SDL_GetWindowID(sdl_->window); }
+
+ViewWindow::Asked ViewWindow::handle(const SDL_Event& event) {
+    Asked asked;
+    // Window coordinates from SDL's, which count in screen points.
+    auto at = [&](int x, int y) {
+        int pw = 1, ph = 1;
+        SDL_GetWindowSize(sdl_->window, &pw, &ph);
+        return view_.panel_point(static_cast<int>(std::floor(x * double(view_.width()) / std::max(1, pw))),
+                                 static_cast<int>(std::floor(y * double(view_.height()) / std::max(1, ph))));
+    };
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) asked.close = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
+            view_.resize(w, h);
+            sdl_->make_texture(view_.width(), view_.height());
+        }
+        dirty_ = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // A screen without a window manager gives the keyboard to the
+        // window last clicked.
+        SDL_RaiseWindow(sdl_->window);
+        SDL_SetWindowInputFocus(sdl_->window);
+        if (event.button.button == SDL_BUTTON_LEFT)
+            if (std::optional<PanelPoint> p = at(event.button.x, event.button.y))
+                if (shown_.shows(p->x + shown_.box.x, p->y + shown_.box.y))
+                    asked.click = PanelPoint{p->x + shown_.box.x, p->y + shown_.box.y};
+        break;
+    case SDL_KEYDOWN:
+        switch (screen_key(event.key)) {
+        case ScreenKey::fullscreen: {
+            const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            view_.fit();
+            asked.said = shown_.name + (full ? ": fullscreen off" : ": fullscreen");
+            break;
+        }
+        case ScreenKey::screenshot: {
+            const std::string file = screenshot_name(shown_.name);
+            asked.said = art::write_png(frame_.image(), file) ? "screenshot " + file : "screenshot: cannot write " + file;
+            break;
+        }
+        case ScreenKey::none: asked.key = event.key; break;
+        }
+        dirty_ = true;
+        break;
+    default: break;
+    }
+    return asked;
+}
+
+void ViewWindow::set_panel(const art::Image& panel, art::Rgb paint) {
+    frame_.set_panel(view_picture(panel, shown_, paint));
+    dirty_ = true;
+}
+
+void ViewWindow::present(const std::vector<std::string>& status) {
+    if (dirty_) {
+        Overlays o;
+        o.status = status;
+        frame_.compose(view_, o);
+        SDL_UpdateTexture(sdl_->texture, nullptr, frame_.pixels(), frame_.stride());
+        dirty_ = false;
+    }
+    SDL_RenderClear(sdl_->renderer);
+    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl_->renderer);
 }
 
 }  // namespace bench

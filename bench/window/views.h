@@ -4,14 +4,16 @@
 // a screenshot of what the window shows.
 #pragma once
 
-#include <SDL_events.h>
+#include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "art/bmp.h"
 #include "session/flight.h"
 #include "session/views.h"
+#include "window/window_view.h"
 
 namespace bench {
 
@@ -30,5 +32,42 @@ ScreenKey screen_key(const SDL_KeyboardEvent& event);
 
 // The next free "bench-NAME-N.png" in the working folder, N from 1.
 std::string screenshot_name(const std::string& name);
+
+// Another window on the same flight, for the second --view and after: it
+// shows its view fitted to it and passes its clicks and the flight's keys
+// to the main window, which flies for all of them.
+class ViewWindow {
+public:
+    // Opens the window, `zoom` as --scale gives it or, without, the largest
+    // up to 1 that shows the whole view. Throws std::runtime_error when no
+    // window can be opened.
+    ViewWindow(PanelView view, const std::string& title, std::optional<double> zoom);
+    ~ViewWindow();
+    ViewWindow(const ViewWindow&) = delete;
+    ViewWindow& operator=(const ViewWindow&) = delete;
+
+    const PanelView& view() const { return shown_; }
+    Uint32 id() const;
+
+    // What an event on this window asks of the main one.
+    struct Asked {
+        std::optional<PanelPoint> click;              // a left click at this panel point
+        std::optional<SDL_KeyboardEvent> key;         // a key for the flight
+        std::string said;                             // what the window did itself
+        bool close = false;
+    };
+    Asked handle(const SDL_Event& event);
+    // The whole panel's picture, when it changed.
+    void set_panel(const art::Image& panel, art::Rgb paint);
+    void present(const std::vector<std::string>& status);
+
+private:
+    struct Sdl;
+    PanelView shown_;
+    View view_;
+    FrameImage frame_;
+    std::unique_ptr<Sdl> sdl_;
+    bool dirty_ = true;
+};
 
 }  // namespace bench

@@ -159,6 +159,11 @@ public:
             say(g.module->name + " at " + std::to_string(g.x) + "," + std::to_string(g.y) + ", " + std::to_string(g.width) +
                 " x " + std::to_string(g.height));
         open();
+        // The second view and after: a window each on this flight.
+        for (std::size_t i = 1; i < options.views.size(); ++i)
+            others_.push_back(std::make_unique<ViewWindow>(window_view(flight_, options.views[i]),
+                                                           "bench window: " + flight_.title() + ", view " + options.views[i],
+                                                           options.zoom));
         report_problems();
     }
 
@@ -170,6 +175,7 @@ private:
     void key(const SDL_KeyboardEvent& event);
     void pointer_moved(int x, int y);
     void click(int x, int y);
+    void click_panel(PanelPoint at);
     void resized();
     void message(const std::string& text) {
         message_ = text;
@@ -199,6 +205,7 @@ private:
     ModuleFiles& files_;
     Flight flight_;
     PanelView shown_;  // with --view; otherwise empty, and the whole panel shows
+    std::vector<std::unique_ptr<ViewWindow>> others_;  // the second --view and after
     View view_;
     FrameImage frame_;
     Sdl sdl_;
@@ -343,10 +350,14 @@ void Window::report_problems() {
 
 void Window::present() {
     if (panel_dirty_) {
-        if (options_.views.empty())
-            frame_.set_panel(picture(flight_, night_));
-        else
-            frame_.set_panel(view_picture(picture(flight_, night_), shown_, as_seen(flight_.panel()->layout().paint, night_)));
+        const art::Image panel = picture(flight_, night_);
+        if (options_.views.empty()) {
+            frame_.set_panel(panel);
+        } else {
+            const art::Rgb paint = as_seen(flight_.panel()->layout().paint, night_);
+            frame_.set_panel(view_picture(panel, shown_, paint));
+            for (auto& other : others_) other->set_panel(panel, paint);
+        }
         panel_dirty_ = false;
         frame_dirty_ = true;
     }
@@ -358,9 +369,24 @@ void Window::present() {
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(renderer_.get());
+    for (auto& other : others_) other->present({"view " + other->view().name, message_});
 }
 
 void Window::handle(const SDL_Event& event) {
+    // An event of another view's window: its clicks and keys act here.
+    const Uint32 id = event.type == SDL_WINDOWEVENT ? event.window.windowID
+                      : event.type == SDL_KEYDOWN ? event.key.windowID
+                      : event.type == SDL_MOUSEBUTTONDOWN ? event.button.windowID
+                                                          : 0;
+    for (auto& other : others_)
+        if (id != 0 && id == other->id()) {
+            const ViewWindow::Asked asked = other->handle(event);
+            if (asked.close) quit_ = true;
+            if (asked.click) click_panel(*asked.click);
+            if (asked.key) key(*asked.key);
+            if (!asked.said.empty()) message(asked.said);
+            return;
+        }
     switch (event.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
@@ -382,6 +408,7 @@ void Window::handle(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEBUTTONDOWN: {
+        if (!others_.empty()) SDL_SetWindowInputFocus(window_.get());  // the keyboard to the window last clicked
         const PanelPoint at = output_point(event.button.x, event.button.y);
         if (event.button.button == SDL_BUTTON_LEFT) click(at.x, at.y);
         if (event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE) dragging_ = at;
@@ -410,8 +437,13 @@ void Window::pointer_moved(int x, int y) {
 }
 
 void Window::click(int x, int y) {
-    std::optional<PanelPoint> p = panel_point(x, y);
-    if (!p) return;
+    // Only on a gauge of the view shown.
+    if (std::optional<PanelPoint> p = panel_point(x, y))
+        if (options_.views.empty() || shown_.shows(p->x, p->y)) click_panel(*p);
+}
+
+void Window::click_panel(PanelPoint at) {
+    const std::optional<PanelPoint> p = at;
     const PlacedGauge* g = flight_.at(p->x, p->y);
     if (g == nullptr) return;
     const std::string where = g->module->name + " " + std::to_string(p->x - g->x) + "," + std::to_string(p->y - g->y);
