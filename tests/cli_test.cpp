@@ -272,6 +272,17 @@ TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
         {{"--panel", "p.toml", "--panel", "q.toml"}, "--panel given twice"},
         {{"--panel", ""}, "--panel: an empty name"},
         {{"--panel", "p.toml", "--set", "0x0=5"}, "--set: token \"0x0\" is not a token from 0x1 to 0xffffffff"},
+        // views and serving
+        {{"--panel", "p.toml", "--view", "captain"}, "--view: views are shown by bench window"},
+        {{"window", "--view", "captain", a}, "--view shows a view of a --panel layout, and no --panel is given"},
+        {{"window", "--panel", "p.toml", "--view", ""}, "--view: an empty view name"},
+        {{"window", "--panel", "p.toml", "--listen", "127.0.0.1:1"}, "--listen: the address bench serve listens on"},
+        {{"serve", a}, "serve: --panel names the panel it serves"},
+        {{"serve", "--panel", "p.toml", "--png", "p.png"}, "serve: --png does not apply; each page chooses its view"},
+        {{"serve", "--panel", "p.toml", "--view", "captain"}, "serve: --view does not apply"},
+        {{"serve", "--panel", "p.toml", "--listen", "a:1", "--listen", "b:2"}, "--listen given twice"},
+        {{"serve", "--panel", "p.toml", "--modules", "m", "--order", "x"}, "--order: the layout gives the load order"},
+        {{"serve", "--panel", "p.toml", "--animation", "a.webp"}, "serve: --animation does not apply"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -286,6 +297,16 @@ TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
     }
     EXPECT_THROW(bench::parse_command_line({"--panel", "p", "--scenario", "s", "--animation", "a"}, false), UsageError)
         << "a bench without pictures";
+    EXPECT_THROW(bench::parse_command_line({"serve", "--panel", "p"}, false), UsageError) << "a bench without pages";
+    // What serving and views take.
+    const Options served = bench::parse_command_line({"serve", "--panel", "p.toml", "--scenario", "s.toml", "--listen",
+                                                      "0.0.0.0:9000", "--night", "--failure", "3"},
+                                                     true);
+    EXPECT_EQ(served.command, Options::Command::serve);
+    EXPECT_EQ(served.listen, "0.0.0.0:9000");
+    EXPECT_EQ(served.scenario, "s.toml");
+    const Options views = bench::parse_command_line({"window", "--panel", "p.toml", "--view", "captain", "--view", "zanth_fd"}, true);
+    EXPECT_EQ(views.views, (std::vector<std::string>{"captain", "zanth_fd"}));
 }
 
 }  // namespace

@@ -376,6 +376,7 @@ private:
         if (window && !draws_pictures) refuse("window: this build of the bench draws no pictures");
         if (!options_.views.empty() && options_.panel.empty()) refuse("--view shows a view of a --panel layout, and no --panel is given");
         if (options_.command == Options::Command::serve) {
+            if (!draws_pictures) refuse("serve: this build of the bench serves no pages");
             if (options_.panel.empty()) refuse("serve: --panel names the panel it serves");
             check_panel(draws_pictures, true);
             return;
