@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -33,12 +34,19 @@ const std::string layout = ZANTH_SOURCE_DIR "/panel/trijet.toml";
 // A served panel on a free loopback port.
 struct Served {
     Served()
-        : bench({ZANTH_BENCH_EXE, "serve", "--panel", layout, "--modules", ZANTH_MODULE_DIR, "--listen", "127.0.0.1:0"}, {}) {
+        : bench({ZANTH_BENCH_EXE, "serve", "--panel", layout, "--modules", ZANTH_MODULE_DIR, "--listen", "127.0.0.1:0"},
+                {no_quarantine()}) {
         const std::optional<std::string> line = bench.wait_for("serve: listening on ");
         if (!line) throw std::runtime_error("bench serve did not start: " + bench.errors());
         std::smatch m;
         if (!std::regex_search(*line, m, std::regex(":([0-9]+)/"))) throw std::runtime_error("no port in " + *line);
         port = std::stoi(m[1]);
+    }
+    // Under the address sanitizer, memory freed is held back for a while
+    // (its quarantine) and would read as growth; elsewhere this is no setting.
+    static std::string no_quarantine() {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":quarantine_size_mb=0";
     }
     // Resident memory, in kB.
     long resident_kb() const {
@@ -229,19 +237,22 @@ TEST(Serve, ClientsSendingGarbageAreRefusedAndTheOthersAreServedOn) {
 TEST(Serve, AClientThatNeverReadsCostsTheServerAtMostOneMessage) {
     Served served;
     auto page = overhead_page(served);
-    // Pages that take the captain's instruments (the clock's hands move, a
-    // scene each update) and never read a byte, through a small window.
+    // Pages that take the whole panel (the clock's hands move: 20 KB of
+    // scenes a second) and never read a byte, through a small window:
+    // sixteen of them, were every scene queued, would hold 1.3 MB more
+    // after four seconds.
     std::vector<std::unique_ptr<Client>> sleepers;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 16; ++i) {
         sleepers.push_back(std::make_unique<Client>(served.port, "zanth-panel", 4096));
         ASSERT_TRUE(sleepers.back()->upgraded());
-        sleepers.back()->frame("show captain");
+        sleepers.back()->frame("panel");
     }
     std::this_thread::sleep_for(1s);
     const long settled = served.resident_kb();
     std::this_thread::sleep_for(4s);
     const long later = served.resident_kb();
-    EXPECT_LT(later - settled, 4 * 1024) << "resident " << settled << " kB, then " << later << " kB";
+    EXPECT_LT(later - settled, 384) << "resident " << settled << " kB, then " << later << " kB";
+    std::printf("never read: resident %ld kB, four seconds later %ld kB\n", settled, later);
     // The other page is answered at once all the while.
     const Clock::time_point asked = Clock::now();
     page->frame("key s 0");
