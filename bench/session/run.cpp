@@ -131,7 +131,12 @@ void Session::check_pictures() {
 void Session::run(const FrameHook& after_frame) {
     load();
     check_pictures();
-    for (const SetValue& set : options_.sets) host_.set(set.token, set.value);
+    // A --set token is the command line's: in a panel run the aircraft
+    // writes it no more.
+    for (const SetValue& set : options_.sets) {
+        if (panel_) aircraft_.hold(set.token);
+        host_.set(set.token, set.value);
+    }
     for (u32 key : options_.failures) host_.failures().insert(key);
     host_.install_all();
     // Between install and initialize: after the compass registered "Light"
