@@ -94,7 +94,7 @@ constexpr double take_off_thrust = 15500.0;  // lbf, one engine at sea level, st
 constexpr double reverse_share = 0.4;
 constexpr double idle_n2 = 60.0, n2_per_lever = 37.0, starter_n2 = 25.0, light_off_n2 = 20.0;
 constexpr double tau_starter = 5.0, tau_start = 6.0, tau_up = 2.0, tau_down = 2.5, tau_run_down = 10.0, tau_n1 = 1.2;
-constexpr double tau_egt = 2.0, tau_egt_cooling = 30.0;
+constexpr double tau_egt = 2.0, tau_egt_cooling = 30.0, tau_fuel = 0.5;
 constexpr Row n1_by_n2[] = {{0, 0}, {25, 6}, {60, 25}, {97, 96}};
 constexpr Row egt_rise_by_corrected_n2[] = {{20, 300}, {35, 470}, {60, 400}, {80, 480}, {97, 690}, {110, 780}};
 constexpr Row fuel_flow_by_corrected_n2[] = {{20, 400}, {60, 1000}, {80, 4000}, {97, 9000}, {110, 11000}};
@@ -103,7 +103,8 @@ constexpr Row oil_psi_by_n2[] = {{0, 0}, {20, 15}, {45, 45}, {60, 52}, {100, 62}
 
 // The autothrottle, per second of thrust lever: by knots of speed error,
 // and against knots a second of speed change.
-constexpr double autothrottle_gain = 0.01, autothrottle_damping = 0.1, autothrottle_rate = 0.1;
+constexpr double autothrottle_gain = 0.005, autothrottle_damping = 0.05, autothrottle_rate = 0.05;
+constexpr double autothrottle_rate_taxiing = 0.02;
 
 // ---- The standard atmosphere ----------------------------------------------------------
 
@@ -315,7 +316,8 @@ void step_engines(State& s, double dt) {
         const double inlet_c = s.air.total_k - 273.15;
         e.egt = e.burning ? lag(e.egt, inlet_c + read(egt_rise_by_corrected_n2, corrected_n2), tau_egt, dt)
                           : lag(e.egt, inlet_c, tau_egt_cooling, dt);
-        e.fuel_flow = e.burning ? read(fuel_flow_by_corrected_n2, corrected_n2) * delta * std::sqrt(theta) : 0.0;
+        e.fuel_flow = e.burning ? lag(e.fuel_flow, read(fuel_flow_by_corrected_n2, corrected_n2) * delta * std::sqrt(theta), tau_fuel, dt)
+                                : 0.0;
         double& tank = s.tanks[static_cast<std::size_t>(e.tank)];
         tank = std::max(0.0, tank - e.fuel_flow / 3600.0 * dt);
         e.oil_psi = read(oil_psi_by_n2, e.n2);
@@ -327,7 +329,7 @@ void step_engines(State& s, double dt) {
 void step_autothrottle(State& s, double dt) {
     if (!(s.speed_target > 0.0)) return;
     const double move = std::clamp(autothrottle_gain * (s.speed_target - s.air.indicated) - autothrottle_damping * s.indicated_rate,
-                                   -autothrottle_rate, autothrottle_rate);
+                                   -autothrottle_rate, s.on_ground ? autothrottle_rate_taxiing : autothrottle_rate);
     for (EngineState& e : s.engines) e.lever = std::clamp(e.lever + move * dt, 0.0, 1.0);
 }
 
@@ -382,9 +384,14 @@ void step_flight(State& s, double dt) {
         s.vertical_speed = toward(s.vertical_speed, command, vertical_acceleration * dt);
         s.altitude += s.vertical_speed / 60.0 * dt;
         if (s.altitude <= airport_elevation_feet && s.vertical_speed <= 0.0) {
+            // Touch-down: the autothrottle retards the levers and lets go.
             s.altitude = airport_elevation_feet;
             s.vertical_speed = 0.0;
             s.on_ground = true;
+            if (s.speed_target > 0.0) {
+                s.speed_target = 0.0;
+                for (EngineState& e : s.engines) e.lever = 0.0;
+            }
         }
     }
 
@@ -393,6 +400,9 @@ void step_flight(State& s, double dt) {
     const double target = r.localiser_coupled
                               ? runway_course + std::clamp(-localiser_gain * r.across, -most_intercept, most_intercept)
                               : s.heading_target;
+    // Coupled, the heading target follows, so that the aircraft keeps the
+    // runway's heading once the coupling lets go.
+    if (r.localiser_coupled) s.heading_target = wrapped(target, 360.0);
     double rate = most_turn_rate;
     if (s.on_ground) rate = speed > 3.0 ? most_turn_rate : 0.0;
     else rate = std::min(rate, degrees(g_feet * std::tan(radians(most_bank)) / std::max(speed, 1.0)));

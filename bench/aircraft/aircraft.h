@@ -46,8 +46,9 @@
 //               at 3 degrees a second or a 25-degree bank, whichever is
 //               slower; on the ground only while rolling;
 //   autothrottle with a speed target the three thrust levers move together,
-//               at most 0.1 a second, to hold that indicated airspeed; a
-//               thrust lever set by hand disengages it.
+//               at most 0.05 a second (0.02 on the ground), to hold that
+//               indicated airspeed; a thrust lever set by hand disengages
+//               it, and at touch-down it retards the levers and lets go.
 // The flight director's mode ("FD.Mode.Select") couples the approach: VOR
 // LOC follows the localiser, AUTO APP the localiser and the glide slope,
 // MAN GS the glide slope; each once its needle is within full scale.
@@ -62,8 +63,8 @@
 // pressure, theta and delta): EGT is the total air temperature plus
 // 300..690 C by corrected N2 while burning (2 s), cooling to it when not
 // (30 s); fuel flow is 400..9,000 lb/h by corrected N2 times delta
-// sqrt(theta); EPR is 1.00..2.20 by corrected N1; oil pressure 0..62 psi
-// by N2.
+// sqrt(theta) (0.5 s), cut at once when the engine stops burning; EPR is
+// 1.00..2.20 by corrected N1; oil pressure 0..62 psi by N2.
 //
 // Fuel: tanks 1, 2 and 3 hold up to 12,000, 18,000 and 12,000 lb. Each
 // engine is fed from its own tank, or from the tank the crossfeed takes
