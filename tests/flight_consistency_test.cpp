@@ -7,7 +7,6 @@
 // beacons, and every needle against how fast its source can change. The
 // standard atmosphere is typed again here, not taken from the aircraft.
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 
 #include "aircraft/aircraft.h"
@@ -139,8 +138,9 @@ const Rate rates[] = {
     // Shutting an engine down cuts its fuel at once.
     {"fuel flow (lb/h)", 6000, [](const Shown& s, int e) { return s.ff[e]; }, true, 1e-6, -HUGE_VAL, true},
     {"tank quantity (lb)", 10, [](const Shown& s, int e) { return s.tanks[e]; }, true},
-    // Below 46 knots the drums stand parked at 45.5.
-    {"airspeed (kt)", 8, [](const Shown& s, int) { return s.knots; }, false, 1e-6, 46},
+    // Half a g at most (reversers and full brakes); below 46 knots the drums
+    // stand parked at 45.5.
+    {"airspeed (kt)", 10, [](const Shown& s, int) { return s.knots; }, false, 1e-6, 46},
     // The touch-down stops the vertical speed at once.
     {"vertical speed (ft/min)", 300, [](const Shown& s, int) { return s.vertical_speed; }, false, 250},
     {"total air temperature (C)", 3, [](const Shown& s, int) { return s.tat; }},
@@ -162,21 +162,30 @@ std::string text(const char* format, double a, double b = 0, double c = 0) {
     return out;
 }
 
-TEST(WholeFlight, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
+// The shipped scenarios, and whether each flies the approach through the
+// three markers.
+struct Flown {
+    const char* scenario;
+    bool markers;
+};
+void PrintTo(const Flown& f, std::ostream* out) { *out << f.scenario; }
+
+struct ShippedFlights : ::testing::TestWithParam<Flown> {};
+
+TEST_P(ShippedFlights, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
     bench::Options options;
     options.panel = source_file("panel/trijet.toml");
     options.modules_dir = module_dir();
-    options.scenario = source_file("panel/scenarios/flight.toml");
+    options.scenario = source_file(GetParam().scenario);
     bench::Session session(options);
-    const char* trace = std::getenv("ZANTH_FLIGHT_TRACE");
-    const double trace_every = trace ? std::atof(trace) : 0;
 
     std::optional<Panel> panel;
     std::optional<Shown> before;
-    double altitude = elevation;  // the vertical speed needle's integral
+    // The vertical speed needle's integral, from the first radio altitude
+    // read (a scenario may start in the air).
+    std::optional<double> known_altitude;
     double tanks[3]{};            // the fuel flow needles' integral, from the first tanks shown
     double tanks_at_start[3]{};
-    double simulated = 0, next_trace = 0;
     std::vector<int> markers_seen;
     struct Passage {
         int marker;
@@ -209,9 +218,13 @@ TEST(WholeFlight, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
         const Shown& was = *before;
         // Simulated time from the clock's minute hand.
         double dt = std::fmod((now.minutes - was.minutes) * 60 + 3600, 3600);
-        simulated += dt;
-        const double climbed = (now.vertical_speed + was.vertical_speed) / 2 * dt / 60;
-        altitude += climbed;
+        if (known_altitude) *known_altitude += (now.vertical_speed + was.vertical_speed) / 2 * dt / 60;
+        else if (now.radio_on && was.radio_on && now.radio_altitude < 2400) known_altitude = elevation + now.radio_altitude;
+        if (!known_altitude) {
+            before = now;
+            return;
+        }
+        const double altitude = *known_altitude;
         const double height = altitude - elevation;
 
         // The radio altimeter: its rate is the vertical speed, its reading
@@ -285,18 +298,6 @@ TEST(WholeFlight, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
                                         text(" moved %.3f in %.3f s", moved, dt));
             }
 
-        if (trace_every > 0 && simulated >= next_trace) {
-            next_trace += trace_every;
-            bench::Aircraft& a = session.aircraft();
-            std::printf("t %6.1f sim %6.0f alt %6.0f ra %5.0f ias %5.1f M %.3f vs %6.0f hdg %5.1f E %6.2f N %6.2f "
-                        "n2 %4.1f %4.1f %4.1f egt %4.0f ff %5.0f tanks %5.0f %5.0f %5.0f loc %d gs %d mk %d gr %d\n",
-                        t, simulated, altitude, now.radio_altitude, now.knots, now.mach, now.vertical_speed,
-                        *a.value("heading"), *a.value("east"), *a.value("north"), now.n2[0], now.n2[1], now.n2[2],
-                        now.egt[0], now.ff[0], now.tanks[0], now.tanks[1], now.tanks[2],
-                        static_cast<int>(*a.value("approach.localiser_coupled")),
-                        static_cast<int>(*a.value("approach.glide_slope_coupled")), marker,
-                        static_cast<int>(*a.value("flight.on_ground")));
-        }
         before = now;
     });
 
@@ -306,6 +307,11 @@ TEST(WholeFlight, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
     // The markers: outer, middle, inner, each once; the ADF needle turns
     // from ahead to behind over the outer marker, whose NDB it points at;
     // the radio altitudes over them are the glide path's there.
+    if (!GetParam().markers) {
+        EXPECT_TRUE(passages.empty());
+        finish(session.host());
+        return;
+    }
     ASSERT_EQ(passages.size(), 3u);
     const double path_height[] = {(4.5 * 6076.12 + 1000) * std::tan(3 * M_PI / 180), 4500 * std::tan(3 * M_PI / 180),
                                   2000 * std::tan(3 * M_PI / 180)};
@@ -318,5 +324,15 @@ TEST(WholeFlight, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
     EXPECT_GT(from_nose(passages[0].adf_last), 90) << "and behind as it goes out";
     finish(session.host());
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ShippedFlights,
+                         ::testing::Values(Flown{"panel/scenarios/flight.toml", true},
+                                           Flown{"panel/scenarios/approach.toml", true},
+                                           Flown{"panel/scenarios/night_departure.toml", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.scenario;
+                             name = name.substr(name.rfind('/') + 1);
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

@@ -642,6 +642,9 @@ struct Aircraft::EventRow {
     u32 event;
     const char* what;
     void (*does)(State&);
+    // The tokens that show it, written at once as the simulator does; the
+    // others follow at the next advance.
+    std::array<u32, 3> shows{};
 };
 
 namespace {
@@ -656,24 +659,24 @@ void step_clock(State& s, int hours, int minutes) {
 // clang-format off
 constexpr EventRow event_rows[] = {
     // Landing gear lever (gear panel).
-    {0x10220, "gear lever up", [](State& s) { s.gear_lever = 0.0; }},
-    {0x1021F, "gear lever down", [](State& s) { s.gear_lever = 1.0; }},
+    {0x10220, "gear lever up", [](State& s) { s.gear_lever = 0.0; }, {0x14B}},
+    {0x1021F, "gear lever down", [](State& s) { s.gear_lever = 1.0; }, {0x14B}},
     // Parking brake handle (brake panel; the approach indicator's hidden switch sends the first too).
-    {0x100D8, "parking brake set", [](State& s) { s.parking_brake = true; }},
-    {0x10034, "parking brake released", [](State& s) { s.parking_brake = false; }},
+    {0x100D8, "parking brake set", [](State& s) { s.parking_brake = true; }, {0x143, 0x145}},
+    {0x10034, "parking brake released", [](State& s) { s.parking_brake = false; }, {0x143, 0x145}},
     // Overhead panel.
-    {0x100D7, "landing lights on, off", [](State& s) { s.landing_lights = !s.landing_lights; }},
-    {0x10018, "navigation lights flashing on, off", [](State& s) { s.nav_flash = !s.nav_flash; }},
-    {0x10026, "navigation lights steady on, off", [](State& s) { s.nav_steady = !s.nav_steady; }},
+    {0x100D7, "landing lights on, off", [](State& s) { s.landing_lights = !s.landing_lights; }, {0x0E}},
+    {0x10018, "navigation lights flashing on, off", [](State& s) { s.nav_flash = !s.nav_flash; }, {0x0B}},
+    {0x10026, "navigation lights steady on, off", [](State& s) { s.nav_steady = !s.nav_steady; }, {0x0A}},
     // The clock's knobs and its START/STOP switch.
-    {0x10079, "clock hours back", [](State& s) { step_clock(s, -1, 0); }},
-    {0x1007A, "clock hours on", [](State& s) { step_clock(s, 1, 0); }},
-    {0x1007B, "clock minutes back", [](State& s) { step_clock(s, 0, -1); }},
-    {0x1007C, "clock minutes on", [](State& s) { step_clock(s, 0, 1); }},
+    {0x10079, "clock hours back", [](State& s) { step_clock(s, -1, 0); }, {0x03, 0x04, 0x05}},
+    {0x1007A, "clock hours on", [](State& s) { step_clock(s, 1, 0); }, {0x03, 0x04, 0x05}},
+    {0x1007B, "clock minutes back", [](State& s) { step_clock(s, 0, -1); }, {0x03, 0x04, 0x05}},
+    {0x1007C, "clock minutes on", [](State& s) { step_clock(s, 0, 1); }, {0x03, 0x04, 0x05}},
     {0x1007D, "clock stopped, started", [](State& s) { s.clock_running = !s.clock_running; }},
     // The radio magnetic indicator's upper-right knob slews the free gyro.
-    {0x10155, "free gyro slewed right", [](State& s) { s.gyro_offset = wrapped(s.gyro_offset + 1.0, 360.0); }},
-    {0x10156, "free gyro slewed left", [](State& s) { s.gyro_offset = wrapped(s.gyro_offset - 1.0, 360.0); }},
+    {0x10155, "free gyro slewed right", [](State& s) { s.gyro_offset = wrapped(s.gyro_offset + 1.0, 360.0); }, {0x54}},
+    {0x10156, "free gyro slewed left", [](State& s) { s.gyro_offset = wrapped(s.gyro_offset - 1.0, 360.0); }, {0x54}},
     // Fuel panel, every update: the boost pumps of each tank, the engine
     // fuel valves, the crossfeed (the tank that feeds every engine).
     {0x101BF, "tank 1 pumps on", [](State& s) { s.pumps[0] = true; }},
@@ -732,7 +735,11 @@ Aircraft::Aircraft(Host& host) : host_(host), store_(host.store()), state_(std::
     derive(*state_);
     settle(*state_);
     for (const EventRow& row : event_rows)
-        host_.answer(row.event, [this, does = row.does](Host&, u32) { does(*state_); });
+        host_.answer(row.event, [this, &row](Host&, u32) {
+            row.does(*state_);
+            for (u32 token : row.shows)
+                if (token != 0) write_token(token);
+        });
     host_.on_unanswered([this](const KeyEvent& event) { heard_unanswered(event); });
     note_systems();
 }
@@ -780,6 +787,12 @@ void Aircraft::step(double dt) {
     step_autothrottle(s, dt);
     step_flight(s, dt);
     derive_radio(s);
+}
+
+void Aircraft::write_token(u32 token) {
+    if (held_.count(token)) return;
+    for (const TokenRow& row : token_rows)
+        if (row.token == token && !row.per_engine) store_.set(token, row.write(*state_, state_->engines[0]));
 }
 
 void Aircraft::write_tokens() {

@@ -190,6 +190,7 @@ private:
     void heard_unanswered(const KeyEvent& event);
     void step(double seconds);
     void write_tokens();
+    void write_token(u32 token);
     void note_systems();
 
     Host& host_;
