@@ -97,7 +97,7 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
                       tokens_written(setting.what)};
             for (const Written& other : written) {
                 if (!w.what.name.empty() && w.what.name == other.what.name)
-                    in.fail(value, quote(w.key) + " is set twice in one keyframe (again at " + other.where +
+                    in.fail(value, quote(w.key) + " is set twice in one keyframe (also at " + other.where +
                                        "); one of the two values would be lost");
                 for (u32 token : w.tokens)
                     if (std::find(other.tokens.begin(), other.tokens.end(), token) != other.tokens.end())
