@@ -232,7 +232,7 @@ TEST_P(ShippedFlights, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
         if (now.radio_on && was.radio_on && now.radio_altitude > 1 && now.radio_altitude < 2400 &&
             was.radio_altitude > 1 && was.radio_altitude < 2400) {
             const double rose = now.radio_altitude - was.radio_altitude;
-            if (std::abs(rose - now.vertical_speed * dt / 60) > 0.5 + 0.02 * std::abs(rose))
+            if (std::abs(rose - now.vertical_speed * dt / 60) > 0.1 + 0.01 * std::abs(rose))
                 vsi_rate.fail(t, text("the tape rose %.2f ft, the needle says %.2f ft", rose, now.vertical_speed * dt / 60));
             if (std::abs(now.radio_altitude - height) > 5)
                 heights.fail(t, text("the tape reads %.1f ft, the needle's integral %.1f ft", now.radio_altitude, height));
@@ -245,7 +245,7 @@ TEST_P(ShippedFlights, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
         if (!now.gear_lever_down && std::abs(away - 300) > 10 && std::abs(away - 700) > 10) {
             const bool lit = away > 300 && away < 700;
             if (now.alert_annunciator != lit || now.alert_brake != lit)
-                alert.fail(t, text("%.0f ft from the setting, the lights %s", away) + (now.alert_brake ? " lit" : " dark"));
+                alert.fail(t, text("%.0f ft from the setting, the lights", away) + (now.alert_brake ? " lit" : " dark"));
         }
 
         // The speed marker in a climb or descent above 10,000 ft: 320 less
@@ -261,8 +261,8 @@ TEST_P(ShippedFlights, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
         if (now.knots > 60) {
             const double expected = mach_of(now.knots, altitude);
             if (std::abs(now.mach - expected) > 0.003)
-                mach.fail(t, text("Mach %.4f at %.1f kt and %.0f ft, expected %.4f", now.mach, now.knots, altitude) +
-                                 text(" (expected %.4f)", expected));
+                mach.fail(t, text("Mach %.4f at %.1f kt and %.0f ft", now.mach, now.knots, altitude) +
+                                 text(", expected %.4f", expected));
         }
         const double expected_tat = kelvin_at(altitude) * (1 + 0.2 * now.mach * now.mach) - 273.15;
         if (expected_tat > -69 && expected_tat < 49 && std::abs(now.tat - expected_tat) > 0.3)

@@ -45,7 +45,7 @@ const char help_text[] =
     "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"
     "                      module it lists, at its place; --png draws the whole panel.\n"
     "                      Each frame of a panel run is one update of simulated time\n"
-    "                      (30 a second): the aircraft's gear, valves and clock move\n"
+    "                      (30 a second) of the aircraft, which starts cold and dark\n"
     "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"
     "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"
     "                      instead of --click and --frames\n"

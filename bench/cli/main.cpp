@@ -39,7 +39,7 @@ constexpr bool draws_pictures = false;
 int run_command(const Options& options) {
     if (options.command == Options::Command::help) {
         std::fputs(help_text, stdout);
-        std::fputs("flight values a scenario sets by name (tokens are set as 0x..):\n", stdout);
+        std::fputs("the aircraft's controls and placements a scenario sets by name (tokens are set as 0x..):\n", stdout);
         for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
     }
