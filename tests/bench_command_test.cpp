@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "zanth_version.h"
 
 namespace {
 
@@ -61,6 +62,19 @@ TEST(BenchCommand, RunsClicksAndPrintsNumberedElementsWithNeedleAngles) {
     EXPECT_TRUE(has_line(r.out, "   2 needle 0x1100 at (40, 40) value 15 angle 53.1301")) << r.out;
     EXPECT_TRUE(has_line(r.out, "event 0x10000 value 0 from zanth_sticker")) << r.out;
     EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
+}
+
+// The release's version alone, from the one the build was configured with;
+// among other arguments it is no option.
+TEST(BenchCommand, PrintsTheReleasesVersion) {
+    const Outcome alone = bench_command("--version");
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, "bench " ZANTH_VERSION "\n");
+    EXPECT_EQ(alone.err, "");
+    const Outcome among = bench_command("--version " + quoted(module_path("zanth_sticker")));
+    EXPECT_EQ(among.status, 2);
+    EXPECT_EQ(among.out, "");
+    EXPECT_EQ(among.err.rfind("bench: ", 0), 0u) << among.err;
 }
 
 TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {

@@ -744,6 +744,8 @@ Aircraft::Aircraft(Host& host) : host_(host), store_(host.store()), state_(std::
     note_systems();
 }
 
+bool Aircraft::gear_lever_down() const { return state_->gear_lever >= 0.5; }
+
 Aircraft::~Aircraft() {
     for (const EventRow& row : event_rows) host_.answer(row.event, {});
     host_.on_unanswered({});

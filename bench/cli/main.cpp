@@ -21,6 +21,7 @@
 #include "inspect/inspect.h"
 #include "cli/print.h"
 #include "session/run.h"
+#include "zanth_version.h"
 #if ZANTH_BENCH_RENDER
 #include "render/pictures.h"
 #include "window/window.h"
@@ -39,6 +40,7 @@ constexpr bool draws_pictures = false;
 int run_command(const Options& options) {
     if (options.command == Options::Command::help) {
         std::fputs(help_text, stdout);
+        std::fputs("bench --version prints the release's version.\n", stdout);
         std::fputs("the aircraft's controls and placements a scenario sets by name (tokens are set as 0x..):\n", stdout);
         for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
@@ -74,6 +76,10 @@ int run_command(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("bench %s\n", ZANTH_VERSION);
+        return 0;
+    }
     Options options;
     try {
         options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), draws_pictures);
