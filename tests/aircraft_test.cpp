@@ -143,14 +143,17 @@ TEST(AircraftTokens, EveryTokenAGaugeReadsHasOneRowAndIsWritten) {
     // A value no row writes stays as it was; every row writes its token.
     for (u32 token : rows) host.set(token, -12345.0);
     bench.aircraft->advance(0);
-    std::size_t read = 0;
+    std::set<u32> read;
     for (Module* m : host.modules())
         for (u32 token : host.tokens_read(*m)) {
-            ++read;
+            read.insert(token);
             EXPECT_TRUE(rows.count(token)) << m->name << " reads token 0x" << std::hex << token << ", which no row answers";
         }
-    for (u32 token : rows) EXPECT_NE(host.get(token), -12345.0) << "token 0x" << std::hex << token << " not written";
-    EXPECT_GT(read, 60u);
+    for (u32 token : rows) {
+        EXPECT_NE(host.get(token), -12345.0) << "token 0x" << std::hex << token << " not written";
+        EXPECT_TRUE(read.count(token)) << "token 0x" << std::hex << token << " has a row and no gauge reads it";
+    }
+    EXPECT_GT(read.size(), 60u);
 }
 
 // A token held is the holder's until released.

@@ -8,6 +8,7 @@
 // standard atmosphere is typed again here, not taken from the aircraft.
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "aircraft/aircraft.h"
 #include "panel_support.h"
@@ -26,7 +27,8 @@ double kelvin_at(double feet) {
 }
 double pascal_at(double feet) {
     const double metres = feet * 0.3048;
-    return metres <= 11000 ? 101325 * std::pow(kelvin_at(feet) / 288.15, 5.25588) : 22632.06 * std::exp(-0.000157688 * (metres - 11000));
+    if (metres <= 11000) return 101325 * std::pow(kelvin_at(feet) / 288.15, 5.25588);
+    return 22632.06 * std::exp(-0.000157688 * (metres - 11000));
 }
 // Mach for a calibrated airspeed at a pressure altitude (subsonic).
 double mach_of(double knots, double feet) {
@@ -313,8 +315,10 @@ TEST_P(ShippedFlights, EveryGaugeAgreesWithTheOthersAtEveryUpdate) {
         return;
     }
     ASSERT_EQ(passages.size(), 3u);
-    const double path_height[] = {(4.5 * 6076.12 + 1000) * std::tan(3 * M_PI / 180), 4500 * std::tan(3 * M_PI / 180),
-                                  2000 * std::tan(3 * M_PI / 180)};
+    // The 3-degree path from its antenna 1000 ft past the threshold, over
+    // beacons 4.5 NM, 3500 ft and 1000 ft before it.
+    const double slope = std::tan(3 * std::numbers::pi / 180);
+    const double path_height[] = {(4.5 * 6076.12 + 1000) * slope, 4500 * slope, 2000 * slope};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(passages[i].marker, i + 1);
         EXPECT_NEAR(passages[i].radio_altitude, path_height[i], 0.1 * path_height[i] + 30) << "marker " << i + 1;

@@ -43,7 +43,10 @@ template <std::size_t N>
 double read(const Row (&rows)[N], double x) {
     if (!(x > rows[0].x)) return rows[0].y;
     for (std::size_t i = 1; i < N; ++i)
-        if (x <= rows[i].x) return rows[i - 1].y + (rows[i].y - rows[i - 1].y) * (x - rows[i - 1].x) / (rows[i].x - rows[i - 1].x);
+        if (x <= rows[i].x) {
+            const Row &a = rows[i - 1], &b = rows[i];
+            return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        }
     return rows[N - 1].y;
 }
 
@@ -256,7 +259,8 @@ void derive_radio(State& s) {
     r.glide_slope_armed = s.fd_mode == 4 || s.fd_mode == 5;
     if (!r.localiser_armed || !r.valid || s.on_ground) r.localiser_coupled = false;
     else if (std::abs(r.localiser) < 100.0) r.localiser_coupled = true;
-    if (!r.glide_slope_armed || !r.valid || s.on_ground || (s.fd_mode == 4 && !r.localiser_coupled)) r.glide_slope_coupled = false;
+    const bool glide_slope_usable = r.glide_slope_armed && r.valid && !s.on_ground && (s.fd_mode != 4 || r.localiser_coupled);
+    if (!glide_slope_usable) r.glide_slope_coupled = false;
     else if (std::abs(r.glide_slope) < 100.0 && to_glide_slope > 0.0) r.glide_slope_coupled = true;
 }
 
@@ -316,8 +320,8 @@ void step_engines(State& s, double dt) {
         const double inlet_c = s.air.total_k - 273.15;
         e.egt = e.burning ? lag(e.egt, inlet_c + read(egt_rise_by_corrected_n2, corrected_n2), tau_egt, dt)
                           : lag(e.egt, inlet_c, tau_egt_cooling, dt);
-        e.fuel_flow = e.burning ? lag(e.fuel_flow, read(fuel_flow_by_corrected_n2, corrected_n2) * delta * std::sqrt(theta), tau_fuel, dt)
-                                : 0.0;
+        const double metered = read(fuel_flow_by_corrected_n2, corrected_n2) * delta * std::sqrt(theta);
+        e.fuel_flow = e.burning ? lag(e.fuel_flow, metered, tau_fuel, dt) : 0.0;
         double& tank = s.tanks[static_cast<std::size_t>(e.tank)];
         tank = std::max(0.0, tank - e.fuel_flow / 3600.0 * dt);
         e.oil_psi = read(oil_psi_by_n2, e.n2);
@@ -328,8 +332,9 @@ void step_engines(State& s, double dt) {
 
 void step_autothrottle(State& s, double dt) {
     if (!(s.speed_target > 0.0)) return;
-    const double move = std::clamp(autothrottle_gain * (s.speed_target - s.air.indicated) - autothrottle_damping * s.indicated_rate,
-                                   -autothrottle_rate, s.on_ground ? autothrottle_rate_taxiing : autothrottle_rate);
+    const double error = s.speed_target - s.air.indicated;
+    const double move = std::clamp(autothrottle_gain * error - autothrottle_damping * s.indicated_rate, -autothrottle_rate,
+                                   s.on_ground ? autothrottle_rate_taxiing : autothrottle_rate);
     for (EngineState& e : s.engines) e.lever = std::clamp(e.lever + move * dt, 0.0, 1.0);
 }
 
@@ -428,12 +433,20 @@ Name throttle_name(const char* name, const char* unit) {
             [](const State& s) { return s.engines[N].lever; }};
 }
 
+template <int N>
+Name start_switch_name(const char* name, const char* unit) {
+    return {{name, unit, 0, 1}, [](State& s, double v) { s.engines[N].start_switch = v >= 0.5; },
+            [](const State& s) { return s.engines[N].start_switch ? 1.0 : 0.0; }};
+}
+
 const std::vector<Name>& names() {
     static const std::vector<Name> list = [] {
         std::vector<Name> n = {
             // Placements: the aircraft is put there at once.
             {{"airspeed", "knots indicated, placed at once"},
-             [](State& s, double v) { s.true_airspeed = mach_at_indicated(std::max(v, 0.0), s.altitude) * sound_knots_at(s.altitude); },
+             [](State& s, double v) {
+                 s.true_airspeed = mach_at_indicated(std::max(v, 0.0), s.altitude) * sound_knots_at(s.altitude);
+             },
              [](const State& s) { return s.air.indicated; }},
             {{"altitude", "feet, placed at once (at or below 620, on the runway)"},
              [](State& s, double v) {
@@ -480,12 +493,9 @@ const std::vector<Name>& names() {
             {{"throttles", "-1 full reverse, 0 idle, 1 take-off, the three thrust levers together", -1, 1},
              [](State& s, double v) { for (EngineState& e : s.engines) e.lever = v; s.speed_target = 0.0; },
              [](const State& s) { return s.engines[0].lever; }},
-            {{"engine1", "start switch, engine 1: 1 on (start, then run), 0 off", 0, 1},
-             [](State& s, double v) { s.engines[0].start_switch = v >= 0.5; }, [](const State& s) { return s.engines[0].start_switch ? 1.0 : 0.0; }},
-            {{"engine2", "start switch, engine 2: 1 on (start, then run), 0 off", 0, 1},
-             [](State& s, double v) { s.engines[1].start_switch = v >= 0.5; }, [](const State& s) { return s.engines[1].start_switch ? 1.0 : 0.0; }},
-            {{"engine3", "start switch, engine 3: 1 on (start, then run), 0 off", 0, 1},
-             [](State& s, double v) { s.engines[2].start_switch = v >= 0.5; }, [](const State& s) { return s.engines[2].start_switch ? 1.0 : 0.0; }},
+            start_switch_name<0>("engine1", "start switch, engine 1: 1 on (start, then run), 0 off"),
+            start_switch_name<1>("engine2", "start switch, engine 2: 1 on (start, then run), 0 off"),
+            start_switch_name<2>("engine3", "start switch, engine 3: 1 on (start, then run), 0 off"),
             {{"engines", "start switches of the three engines together: 1 on, 0 off", 0, 1},
              [](State& s, double v) { for (EngineState& e : s.engines) e.start_switch = v >= 0.5; },
              [](const State& s) { return s.engines[0].start_switch ? 1.0 : 0.0; }},
