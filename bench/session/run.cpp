@@ -63,8 +63,8 @@ void Session::refuse_sets_overwritten_at_start() const {
 }
 
 // In a panel run, simulated time passes up to the frame's time; then what
-// happens at that time (a scenario's keyframes), the flight values it set
-// written into their tokens, and the frame.
+// happens at that time (a scenario's keyframes), the tokens written from
+// the aircraft as that left it, and the frame.
 void Session::frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame) {
     Aircraft* aircraft = panel_ ? &aircraft_ : nullptr;
     if (aircraft) aircraft->advance(seconds - seconds_);
