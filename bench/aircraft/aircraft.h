@@ -14,8 +14,11 @@
 // scale 0.7 degrees), valid within 25 NM and 35 degrees of the course; the
 // outer marker 4.5 NM before the threshold with the NDB "CF" on it, the
 // middle marker 3,500 ft and the inner 1,000 ft before it, each lit while
-// the aircraft is inside its 40-degree fan. The VOR "CDR" stands 3 NM west
-// and 5 NM north of the threshold.
+// the aircraft is inside its fan (40 degrees either side of the vertical
+// along the course, 2,000 ft either side across it). The VOR "CDR" stands
+// 3 NM west and 5 NM north of the threshold. Bearings and radials are
+// written from this geometry; the flight director's mode arms the approach
+// channels (VOR LOC the V/L channel, AUTO APP and MAN GS both).
 //
 // The air. The standard atmosphere: 15 C and 1013.25 hPa at sea level,
 // -6.5 C per 1,000 m up to 11,000 m, -56.5 C above. The indicated airspeed
