@@ -15,6 +15,7 @@ const char help_text[] =
     "usage: bench [options] MODULE...\n"
     "       bench --panel FILE [--scenario FILE] [options]\n"
     "       bench inspect [--bitmaps DIR] MODULE\n"
+    "       bench check [--json] [--timeout SECONDS] [--bitmaps DIR] MODULE...\n"
     "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"
     "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
     "and prints every element (number in drawing order, position, hidden or not,\n"
@@ -52,6 +53,8 @@ const char help_text[] =
     "  --animation FILE    write the scenario's run as an animated WebP (--scale sizes it)\n"
     "  --fps N             animation frames a second, 1 to 30 (default 10)\n"
     "  --help              this text\n"
+    "check checks each module for what would fail in the simulator, in a process of\n"
+    "its own, and reports errors, warnings and notes (bench check --help).\n"
     "inspect prints a module's records without running it: the gauge header, every\n"
     "element in drawing order, the mouse list and the bitmaps.\n"
     "window opens the panel (or the modules side by side) in a window, to work by\n"
@@ -237,7 +240,7 @@ public:
         if (!args_.empty() && is_command_word(args_[0])) {
             if (args_[0] != "inspect" && args_[0] != "window")
                 refuse("unknown command " + quote(args_[0]) +
-                       "; the commands are inspect and window, modules are given by path");
+                       "; the commands are check, inspect and window, modules are given by path");
             options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
             i = 1;
         }
