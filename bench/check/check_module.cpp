@@ -461,7 +461,7 @@ void check_file(const std::string& path) {
     for (const std::string& dll : pe.imported_dlls) {
         bool system = false, runtime = false;
         for (const char* s : system_dlls) system = system || dll == s;
-        for (const char* r : runtime_prefixes) runtime = runtime || dll.rfind(r, 0) == 0;
+        for (const char* r : runtime_prefixes) runtime = runtime || (!system && dll.rfind(r, 0) == 0);
         if (runtime)
             found(Severity::error, {"file: imports", 0, -1, ""},
                   "imports " + dll + ", a compiler's runtime that a plain Windows machine does not have: the simulator fails to "
@@ -724,7 +724,7 @@ void feed(const Where& where, const std::function<double(double, CallResult&, bo
             write_control(base);
 #endif
             if (after_each) after_each(v);
-            if (r.popped >= 0 && r.popped != expected_pop && !stack_reported) {
+            if (!r.trapped && r.popped >= 0 && r.popped != expected_pop && !stack_reported) {
                 stack_reported = true;
                 found(Severity::error, where, "pops " + std::to_string(r.popped) + " bytes of arguments where __stdcall pops " +
                                                   std::to_string(expected_pop) + ": the simulator's stack is off after each call");

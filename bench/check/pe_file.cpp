@@ -158,7 +158,7 @@ PeFile read_pe_bytes(const Bytes& bytes, const std::string& path) {
                 // VS_VERSIONINFO: three words, "VS_VERSION_INFO" in UTF-16 with its NUL, padding to 4.
                 std::size_t fixed = data + 6 + 32;
                 fixed = (fixed - data + 3) / 4 * 4 + data;
-                if (r.at<std::uint32_t>(fixed) == 0xFEEF04BDu) file.version_os = r.at<std::uint32_t>(fixed + 40);
+                if (r.at<std::uint32_t>(fixed) == 0xFEEF04BDu) file.version_os = r.at<std::uint32_t>(fixed + 32);
             }
         }
     }
