@@ -52,8 +52,7 @@ public:
 struct Arguments {
     bool help = false;
     bool json = false;
-    int timeout = 60;
-    std::string bitmaps;
+    CheckOptions options;
     std::string one;  // the hidden per-module mode
     std::vector<std::string> modules;
 };
@@ -79,10 +78,10 @@ Arguments parse(const std::vector<std::string>& args) {
             const long seconds = std::strtol(text.c_str(), &end, 10);
             if (text.empty() || *end != '\0' || seconds < 1 || seconds > 3600)
                 throw UsageError("check: --timeout " + quote(text) + " is not a whole number of seconds from 1 to 3600");
-            a.timeout = static_cast<int>(seconds);
+            a.options.timeout = static_cast<int>(seconds);
         } else if (arg == "--bitmaps") {
-            a.bitmaps = value();
-            if (a.bitmaps.empty()) throw UsageError("check: --bitmaps: an empty directory name");
+            a.options.bitmaps = value();
+            if (a.options.bitmaps.empty()) throw UsageError("check: --bitmaps: an empty directory name");
         } else if (arg == "--one") {
             a.one = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -96,7 +95,9 @@ Arguments parse(const std::vector<std::string>& args) {
     return a;
 }
 
-std::string own_path() {
+}  // namespace
+
+std::string own_executable() {
 #if defined(_WIN32)
     char path[MAX_PATH * 4];
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -105,6 +106,8 @@ std::string own_path() {
     return std::filesystem::read_symlink("/proc/self/exe").string();
 #endif
 }
+
+namespace {
 
 // Where the checking process writes its lines.
 std::string scratch_file(std::size_t index) {
@@ -217,14 +220,17 @@ Outcome run_one(const std::string& self, const std::vector<std::string>& args, c
 }
 #endif
 
-ModuleReport check_in_own_process(const std::string& self, const Arguments& a, const std::string& path, std::size_t index) {
+}  // namespace
+
+ModuleReport check_in_own_process(const std::string& self, const std::string& path, const CheckOptions& options) {
+    static std::size_t index = 0;
     ModuleReport report;
     report.path = path;
     report.module = module_name_of(path);
     std::vector<std::string> args = {"check", "--one", path};
-    if (!a.bitmaps.empty()) args.insert(args.end(), {"--bitmaps", a.bitmaps});
-    const std::string output = scratch_file(index);
-    const Outcome outcome = run_one(self, args, output, a.timeout);
+    if (!options.bitmaps.empty()) args.insert(args.end(), {"--bitmaps", options.bitmaps});
+    const std::string output = scratch_file(index++);
+    const Outcome outcome = run_one(self, args, output, options.timeout);
     std::string crash;
     {
         std::ifstream in(output);
@@ -243,7 +249,7 @@ ModuleReport check_in_own_process(const std::string& self, const Arguments& a, c
     } else if (outcome.timed_out) {
         report.ending = ModuleReport::Ending::timed_out;
         report.findings.push_back({Severity::error, where,
-                                   "did not finish within " + std::to_string(a.timeout) +
+                                   "did not finish within " + std::to_string(options.timeout) +
                                        " s: the module hangs, and the simulator with it"});
     } else if (!crash.empty() || !outcome.signal.empty() || (outcome.exited && outcome.status != 0 && outcome.status != 71)) {
         report.ending = ModuleReport::Ending::crashed;
@@ -257,8 +263,6 @@ ModuleReport check_in_own_process(const std::string& self, const Arguments& a, c
     return report;
 }
 
-}  // namespace
-
 int check_command(const std::vector<std::string>& args) {
     Arguments a;
     try {
@@ -271,11 +275,11 @@ int check_command(const std::vector<std::string>& args) {
         std::fputs(check_help, stdout);
         return 0;
     }
-    if (!a.one.empty()) return check_one_module({a.one, a.bitmaps});
-    const std::string self = own_path();
+    if (!a.one.empty()) return check_one_module({a.one, a.options.bitmaps});
+    const std::string self = own_executable();
     std::vector<ModuleReport> reports;
     for (std::size_t i = 0; i < a.modules.size(); ++i) {
-        reports.push_back(check_in_own_process(self, a, a.modules[i], i));
+        reports.push_back(check_in_own_process(self, a.modules[i], a.options));
         if (!a.json) {
             std::fputs(module_text(reports.back()).c_str(), stdout);
             std::fflush(stdout);
