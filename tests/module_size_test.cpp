@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "check/pe_file.h"
 #include "host/library.h"
 #include "support.h"
 
@@ -52,71 +53,11 @@ std::string text_at(const Bytes& bytes, std::size_t offset) {
     return text;
 }
 
-struct Section {
-    std::string name;
-    std::uint32_t raw_size = 0;
-    std::uint32_t flags = 0;
-};
+// A linked module: its file size, sections and imported functions
+// ("msvcrt.dll!memcpy"), read as `bench check` reads it.
+using ModuleFile = bench::check::PeFile;
 
-// A linked module: its file size, sections and imported functions.
-struct ModuleFile {
-    std::size_t file_size = 0;
-    std::vector<Section> sections;
-    std::set<std::string> imports;  // "msvcrt.dll!memcpy"
-
-    std::size_t raw_size_of(const std::string& name) const {
-        for (const Section& s : sections)
-            if (s.name == name) return s.raw_size;
-        return 0;
-    }
-};
-
-ModuleFile read_module(const std::string& path) {
-    const Bytes bytes = read_bytes(path);
-    const auto dos = at<IMAGE_DOS_HEADER>(bytes, 0, path);
-    const auto nt = at<IMAGE_NT_HEADERS32>(bytes, dos.e_lfanew, path);
-    if (nt.Signature != IMAGE_NT_SIGNATURE) throw std::runtime_error(path + ": not a PE file");
-    ModuleFile file;
-    file.file_size = bytes.size();
-    const std::size_t table = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
-    std::vector<IMAGE_SECTION_HEADER> headers;
-    for (unsigned i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
-        headers.push_back(at<IMAGE_SECTION_HEADER>(bytes, table + i * sizeof(IMAGE_SECTION_HEADER), path));
-        const auto& h = headers.back();
-        file.sections.push_back({std::string(reinterpret_cast<const char*>(h.Name), strnlen(reinterpret_cast<const char*>(h.Name), 8)),
-                                 h.SizeOfRawData, h.Characteristics});
-    }
-    const auto offset_of = [&](std::uint32_t rva) -> std::size_t {
-        for (const auto& h : headers)
-            if (rva >= h.VirtualAddress && rva < h.VirtualAddress + std::max(h.Misc.VirtualSize, h.SizeOfRawData))
-                return rva - h.VirtualAddress + h.PointerToRawData;
-        throw std::runtime_error(path + ": address outside every section");
-    };
-    const IMAGE_DATA_DIRECTORY& imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress != 0) {
-        for (std::size_t d = offset_of(imports.VirtualAddress);; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-            const auto descriptor = at<IMAGE_IMPORT_DESCRIPTOR>(bytes, d, path);
-            if (descriptor.Name == 0) break;
-            std::string dll = text_at(bytes, offset_of(descriptor.Name));
-            std::transform(dll.begin(), dll.end(), dll.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-            const std::uint32_t thunks = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
-            for (std::size_t t = offset_of(thunks);; t += 4) {
-                const auto thunk = at<std::uint32_t>(bytes, t, path);
-                if (thunk == 0) break;
-                std::string function = dll;
-                function += '!';
-                if (thunk & IMAGE_ORDINAL_FLAG32) {
-                    function += '#';
-                    function += std::to_string(thunk & 0xFFFF);
-                } else {
-                    function += text_at(bytes, offset_of(thunk) + 2);  // after the hint
-                }
-                file.imports.insert(function);
-            }
-        }
-    }
-    return file;
-}
+ModuleFile read_module(const std::string& path) { return bench::check::read_pe_file(path); }
 
 // A compiled object: what it puts in the module, and the functions it calls
 // that it does not define.
@@ -189,7 +130,7 @@ bool start_up_section(const std::string& name) {
 
 std::vector<std::string> start_up_sections(const ModuleFile& file) {
     std::vector<std::string> found;
-    for (const Section& s : file.sections)
+    for (const bench::check::PeSection& s : file.sections)
         if (start_up_section(s.name)) found.push_back(s.name);
     return found;
 }

@@ -966,7 +966,7 @@ int check_one_module(const OneModule& one) {
         problems.report("frame " + std::to_string(frame));
     }
     const int clicked = click_every_area(host, m, rows, problems, "in the host's order");
-    checked("mouse: " + std::to_string(clicked) + " areas clicked, each followed by a frame");
+    checked("mouse: every area clicked (" + std::to_string(clicked) + "), each click followed by a frame");
 
     feed_callbacks(records.callbacks_);
     feed_strings(records.elements(), records.strings_, string_originals);
