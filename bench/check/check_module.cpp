@@ -43,7 +43,11 @@ void emit(const std::string& line) {
     std::fflush(stdout);
 }
 
-void found(Severity severity, Where where, const std::string& why) { emit(finding_line({severity, std::move(where), why})); }
+int g_errors = 0;
+void found(Severity severity, Where where, const std::string& why) {
+    g_errors += severity == Severity::error;
+    emit(finding_line({severity, std::move(where), why}));
+}
 void checked(const std::string& what) { emit(checked_line(what)); }
 
 // The step under way, for a crash or a call the host does not offer.
@@ -676,6 +680,58 @@ std::size_t check_mouse_list(const RecordCheck& records, Module& m, const MouseR
     return rows;
 }
 
+// ---- Text buffers with guard bytes, for the host's own calls -----------------------------
+
+// The host's text buffers replaced, after each install, by ones of the same
+// room followed by guard bytes: a string callback that writes past its
+// count during a frame is found, and writes into no memory of the checker.
+class TextGuards {
+public:
+    static constexpr std::size_t guard = 32;
+    static constexpr unsigned char fill = 0xA5;
+
+    void attach(const std::vector<Element>& elements, const std::vector<std::size_t>& strings) {
+        for (std::size_t index : strings) {
+            auto& s = reinterpret_cast<StringElement&>(*elements[index].e);
+            if (s.text == nullptr || s.char_count == 0 || s.char_count > 255) continue;
+            Guarded& g = buffers_[&s];
+            g.element = &elements[index];
+            g.bytes.assign(s.char_count + 1 + guard, static_cast<char>(fill));
+            std::memset(g.bytes.data(), 0, s.char_count + 1);
+            s.text = g.bytes.data();
+        }
+    }
+
+    // Reports, once per string, a guard byte changed since attach.
+    void verify(const std::string& step) {
+        for (auto& [s, g] : buffers_) {
+            if (g.reported) continue;
+            const std::size_t room = s->char_count + 1;
+            for (std::size_t k = room; k < g.bytes.size(); ++k)
+                if (static_cast<unsigned char>(g.bytes[k]) != fill) {
+                    g.reported = true;
+                    found(Severity::error, {g.element->name + " text buffer", g.element->number, static_cast<std::int64_t>(k), "string callback"},
+                          "during " + step + " it wrote byte " + std::to_string(k) + " of the text buffer, past its " +
+                              std::to_string(room) + " bytes: it overwrites the simulator's memory");
+                    break;
+                }
+        }
+    }
+
+    bool reported(const ElementHeader* e) const {
+        const auto found_at = buffers_.find(reinterpret_cast<const StringElement*>(e));
+        return found_at != buffers_.end() && found_at->second.reported;
+    }
+
+private:
+    struct Guarded {
+        const Element* element = nullptr;
+        std::vector<char> bytes;
+        bool reported = false;
+    };
+    std::map<const StringElement*, Guarded> buffers_;
+};
+
 // ---- Callbacks fed the values a simulator can hold -----------------------------------------
 
 struct Environment3 {
@@ -772,7 +828,7 @@ void feed_callbacks(const std::vector<Callback>& callbacks) {
 }
 
 void feed_strings(const std::vector<Element>& elements, const std::vector<std::size_t>& strings,
-                  const std::map<const ElementHeader*, StringCallback>& originals) {
+                  const std::map<const ElementHeader*, StringCallback>& originals, const TextGuards& guards) {
     constexpr std::size_t guard = 32;
     constexpr unsigned char fill = 0xA5;
     for (std::size_t index : strings) {
@@ -785,7 +841,7 @@ void feed_strings(const std::vector<Element>& elements, const std::vector<std::s
         char* const saved = s.text;
         const StringCallback fn = originals.at(el.e);
         const Where where{el.name, el.number, 180, "string callback"};
-        bool past = false, open = false;
+        bool past = guards.reported(el.e), open = false;
         const auto judge_text = [&](double v) {
             const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
             for (std::size_t k = room; k < buffer.size() && !past; ++k)
@@ -947,9 +1003,11 @@ int check_one_module(const OneModule& one) {
 #endif
 
     // The host's order: install, initialize, frames, the clicks, kill.
+    TextGuards guards;
     doing("install");
     host.install(m);
     problems.report("install");
+    guards.attach(records.elements(), records.strings_);
     std::size_t rows = 0;
     if (const MouseRegistration* reg = host.mouse(m)) {
         rows = check_mouse_list(records, m, *reg);
@@ -964,12 +1022,14 @@ int check_one_module(const OneModule& one) {
         doing("frame " + std::to_string(frame) + " (update, generate, draw)");
         host.frame();
         problems.report("frame " + std::to_string(frame));
+        guards.verify("frame " + std::to_string(frame));
     }
     const int clicked = click_every_area(host, m, rows, problems, "in the host's order");
+    guards.verify("the clicks");
     checked("mouse: every area clicked (" + std::to_string(clicked) + "), each click followed by a frame");
 
     feed_callbacks(records.callbacks_);
-    feed_strings(records.elements(), records.strings_, string_originals);
+    feed_strings(records.elements(), records.strings_, string_originals, guards);
     problems.skip();  // the callbacks were called outside the host's update
 
     doing("kill");
@@ -985,8 +1045,10 @@ int check_one_module(const OneModule& one) {
     // Orders a host may use besides.
     doing("install again after kill");
     host.install(m);
+    guards.attach(records.elements(), records.strings_);
     host.initialize(m);
     host.frames(2);
+    guards.verify("frames after installing again");
     host.kill(m);
     problems.report("install again after kill");
     check_after_kill(host, m, "installed again");
@@ -1007,6 +1069,11 @@ int check_one_module(const OneModule& one) {
         use.bound.clear();
     }
 #endif
+    if (!use.bound.empty() && g_errors != 0) {
+        found(Severity::note, {"module", 0, -1, ""},
+              "not run again without the named variables' writers: the errors above come first");
+        use.bound.clear();
+    }
     if (!use.bound.empty()) {
         HostOptions alone = options;
         alone.outside = {false, false, false, false};
