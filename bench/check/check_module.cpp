@@ -384,6 +384,17 @@ void check_bitmaps(Module& m, const std::vector<Element>& elements) {
         case ElementType::sprite: ids = {{id, "its texture"}, {id + 3, "its mask (id + 3)"}}; break;
         default: break;
         }
+        if (e.type == ElementType::moving_image) {
+            const auto& mv = reinterpret_cast<const MovingImage&>(e);
+            const art::DecodedBitmap* strip = m.bitmap(id);
+            const art::DecodedBitmap* window = m.bitmap(id + 3);
+            const bool moves_x = mv.x.range_start != mv.x.range_end, moves_y = mv.y.range_start != mv.y.range_end;
+            if (strip && window && ((moves_x && strip->width < window->width) || (moves_y && strip->height < window->height)))
+                found(Severity::warning, {el.name, el.number, 4, ""},
+                      "its strip (" + std::to_string(strip->width) + " x " + std::to_string(strip->height) +
+                          ") is shorter than its window (" + std::to_string(window->width) + " x " +
+                          std::to_string(window->height) + ") along an axis that moves: hosts differ in what shows past its end");
+        }
         for (std::size_t k = 0; k < ids.size(); ++k) {
             const auto [bitmap_id, what] = ids[k];
             used.insert(bitmap_id);
@@ -943,6 +954,23 @@ NamedUse named_use(const Module& m) {
     return use;
 }
 
+// The protocol: a writer registers at install and a reader binds at
+// initialize, so that every writer, whatever the order of modules, has
+// registered before any reader looks.
+void check_named_timing(const std::vector<ServiceCall>& calls, std::size_t initialize_calls) {
+    const std::size_t install_calls = calls.size() - initialize_calls;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        const ServiceCall& call = calls[k];
+        const bool at_install = k < install_calls;
+        if (call.slot == service::bind_named && at_install)
+            found(Severity::warning, {"named variable " + quote(call.name), 0, -1, "install"},
+                  "bound at install: a writer installed after this module is not found (bind at initialize)");
+        if (call.slot == service::register_named && !at_install)
+            found(Severity::warning, {"named variable " + quote(call.name), 0, -1, "initialize"},
+                  "registered at initialize: readers that initialize before this module find no writer (register at install)");
+    }
+}
+
 void check_after_kill(Host& host, Module& m, const std::string& step) {
     for (const std::string& name : host.registered_by(m))
         found(Severity::error, {"named variable " + quote(name), 0, -1, "kill"},
@@ -1005,7 +1033,9 @@ int check_one_module(const OneModule& one) {
     // The host's order: install, initialize, frames, the clicks, kill.
     TextGuards guards;
     doing("install");
+    const std::size_t before_install = m.calls.size();
     host.install(m);
+    const std::size_t before_initialize = m.calls.size();
     problems.report("install");
     guards.attach(records.elements(), records.strings_);
     std::size_t rows = 0;
@@ -1018,6 +1048,7 @@ int check_one_module(const OneModule& one) {
     doing("initialize");
     host.initialize(m);
     problems.report("initialize");
+    check_named_timing(m.calls.since(before_install), m.calls.since(before_initialize).size());
     for (int frame = 1; frame <= 3; ++frame) {
         doing("frame " + std::to_string(frame) + " (update, generate, draw)");
         host.frame();
