@@ -1,7 +1,9 @@
 // What a shipped module is made of, read from its file and from the objects
 // it links: its size less its resources within its budget, nothing of the C
-// runtime's start-up, and no import that its own code does not call. The
-// Windows build only: the objects and the .gau are the cross toolchain's.
+// runtime's start-up, no import that its own code does not call, and no
+// time stamp (file header, resource directories) that would make two builds
+// of one commit differ, with a checksum true to its bytes. The Windows build
+// only: the objects and the .gau are the cross toolchain's.
 //
 // Budgets (the README lists them with the sizes measured):
 // - the placard sticker: at most 5,120 bytes less its resources;
@@ -54,7 +56,8 @@ std::string text_at(const Bytes& bytes, std::size_t offset) {
 }
 
 // A linked module: its file size, sections and imported functions
-// ("msvcrt.dll!memcpy"), read as `bench check` reads it.
+// ("msvcrt.dll!memcpy"), and the header fields that a build could fill
+// from the clock, read as `bench check` reads it.
 using ModuleFile = bench::check::PeFile;
 
 ModuleFile read_module(const std::string& path) { return bench::check::read_pe_file(path); }
@@ -180,6 +183,18 @@ TEST_P(ShippedModule, ImportsOnlyWhatItsOwnCodeCalls) {
             << name() << " imports " << import << ", which none of its objects calls";
 }
 
+// Nothing from the clock: the file header's and every resource directory's
+// time stamps are 0, so that two builds of one commit give the same bytes;
+// the checksum, which the stamps would change, is the file's own.
+TEST_P(ShippedModule, CarriesNoTimeStampAndATrueChecksum) {
+    const ModuleFile module = file();
+    EXPECT_EQ(module.time_stamp, 0u) << name() << ": file header time stamp";
+    EXPECT_EQ(module.checksum, module.true_checksum) << name() << ": checksum";
+    ASSERT_FALSE(module.resource_stamps.empty()) << name() << ": no resources";
+    EXPECT_EQ(module.resource_stamps, std::vector<std::uint32_t>(module.resource_stamps.size(), 0u))
+        << name() << ": resource directory time stamps";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ShippedModule, ::testing::ValuesIn(shipped_modules()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -190,6 +205,10 @@ TEST(ModuleMakeup, ShowsTheRuntimesStartUpInAModuleLinkedWithIt) {
     EXPECT_FALSE(start_up_sections(usual).empty());
     EXPECT_GE(usual.imports.size(), 10u);
     EXPECT_TRUE(usual.imports.count("msvcrt.dll!_initterm") != 0);
+    // Linked the usual way, it carries the clock's time stamp; its checksum
+    // reads as the linker computed it.
+    EXPECT_NE(usual.time_stamp, 0u);
+    EXPECT_EQ(usual.checksum, usual.true_checksum);
 }
 
 TEST(ModuleMakeup, FindsEveryShippedModule) {

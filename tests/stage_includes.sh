@@ -31,6 +31,7 @@ for dir in "$bench"/*/; do
     [ -f "$file" ] || continue
     for target in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
       case $target in
+        zanth_version.h) continue ;;  # written by the build: the project's version
         */*) reached=${target%%/*} ;;
         *) echo "$file: #include \"$target\" names no stage"; status=1; continue ;;
       esac

@@ -493,8 +493,11 @@ void check_file(const std::string& path) {
     std::string stamps;
     if (pe.time_stamp != 0) stamps += "the file header's " + hex(pe.time_stamp);
     if (pe.export_time_stamp != 0) stamps += (stamps.empty() ? "" : ", ") + std::string("the export table's ") + hex(pe.export_time_stamp);
-    if (pe.resource_time_stamp != 0)
-        stamps += (stamps.empty() ? "" : ", ") + std::string("the resource table's ") + hex(pe.resource_time_stamp);
+    for (std::uint32_t stamp : pe.resource_stamps)
+        if (stamp != 0) {
+            stamps += (stamps.empty() ? "" : ", ") + std::string("a resource directory's ") + hex(stamp);
+            break;
+        }
     if (!stamps.empty())
         found(Severity::warning, {"file: time stamp", 0, -1, ""},
               "carries a build time stamp (" + stamps + "): two builds of the same source differ, so the module is not reproducible");

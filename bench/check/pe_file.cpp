@@ -41,6 +41,19 @@ struct SectionHeader {
     std::uint32_t virtual_size, virtual_address, raw_size, raw_offset;
 };
 
+// The PE checksum: the file's 16-bit words summed with their carries folded
+// back in, the checksum field counted as 0, plus the file's length.
+std::uint32_t pe_checksum(const Bytes& bytes, std::size_t checksum_offset) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        std::uint32_t word = bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
+        if (i >= checksum_offset && i < checksum_offset + 4) word = 0;
+        sum += word;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return static_cast<std::uint32_t>((sum & 0xFFFF) + bytes.size());
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     return s;
@@ -77,6 +90,8 @@ PeFile read_pe_bytes(const Bytes& bytes, const std::string& path) {
     file.dll = (r.at<std::uint16_t>(header + 18) & 0x2000) != 0;
     const std::size_t optional = header + 20;
     file.pe32 = r.at<std::uint16_t>(optional) == 0x10B;
+    file.checksum = r.at<std::uint32_t>(optional + 64);
+    file.true_checksum = pe_checksum(bytes, optional + 64);
     const std::size_t directories = optional + (file.pe32 ? 96 : 112);
     const auto directory_count = r.at<std::uint32_t>(optional + (file.pe32 ? 92 : 108));
     const auto directory = [&](unsigned i) -> std::pair<std::uint32_t, std::uint32_t> {
@@ -133,6 +148,19 @@ PeFile read_pe_bytes(const Bytes& bytes, const std::string& path) {
     if (const auto [rva, size] = directory(2); rva != 0 && size != 0) {
         const std::size_t base = offset_of(rva);
         file.resource_time_stamp = r.at<std::uint32_t>(base + 4);
+        // Every directory's stamp: entries name subdirectories (high bit
+        // set) or data, at offsets from the tree's root.
+        for (std::vector<std::size_t> pending{0}; !pending.empty();) {
+            const std::size_t d = pending.back();
+            pending.pop_back();
+            if (file.resource_stamps.size() > 4096) r.fail("a resource tree that loops");
+            file.resource_stamps.push_back(r.at<std::uint32_t>(base + d + 4));
+            const unsigned count = r.at<std::uint16_t>(base + d + 12) + r.at<std::uint16_t>(base + d + 14);
+            for (unsigned i = 0; i < count; ++i) {
+                const auto target = r.at<std::uint32_t>(base + d + 20 + 8 * i);
+                if (target & 0x80000000u) pending.push_back(target & 0x7FFFFFFFu);
+            }
+        }
         // Entries of a directory at `offset` (from the section's start): id and target.
         const auto entries = [&](std::size_t offset) {
             std::vector<std::pair<std::uint32_t, std::uint32_t>> found;

@@ -25,7 +25,10 @@ struct PeFile {
     bool dll = false;
     std::uint32_t time_stamp = 0;    // the file header's
     std::uint32_t export_time_stamp = 0;
-    std::uint32_t resource_time_stamp = 0;
+    std::uint32_t resource_time_stamp = 0;     // the resource tree's root's
+    std::vector<std::uint32_t> resource_stamps;  // every resource directory's, from the root
+    std::uint32_t checksum = 0;                // the optional header's
+    std::uint32_t true_checksum = 0;           // computed from the bytes
     bool debug_directory = false;
     std::vector<PeSection> sections;
     std::vector<std::string> exports;          // by name, as exported

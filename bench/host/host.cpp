@@ -503,12 +503,25 @@ void Host::draw(Module& m) {
     if (ready_for(m, "draw")) call_into(m, [&] { m.gauge->draw(); });
 }
 
+template <class Which>
+void Host::release_bindings(Which&& which) {
+    for (const Binding& b : bindings_)
+        if (which(b)) b.var->pointer = nullptr;
+    std::erase_if(bindings_, which);
+}
+
 void Host::kill(Module& m) {
     if (!m.installed) return;
     call_into(m, [&] { m.gauge->kill(); });
     m.installed = false;
     m.initialized = false;
+    // The variable pointers the host wrote by name are host storage, shared
+    // from install to kill: once killed, the module sees each name as
+    // missing until its next initialize binds it again, and never reaches
+    // storage that may be unloaded meanwhile.
+    release_bindings([&](const Binding& b) { return b.binder == &m; });
 }
+
 
 void Host::unload(Module& m) {
     forget(m);
@@ -528,10 +541,13 @@ void Host::replace(Module& old, std::unique_ptr<Module> fresh) {
 
 // Everything the host kept of a module, before its library goes.
 void Host::forget(Module& m) {
+    // A binder still installed holds a pointer into the module: reported,
+    // and set to NULL, which the binder reads as a name nobody registered.
     for (const Binding& b : bindings_)
         if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
             problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
-    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m || b.owner == m.name; });
+    release_bindings([&](const Binding& b) { return b.owner == m.name && b.binder != &m; });
+    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
     bound_.erase_values_if([&](const Module* binder) { return binder == &m; });
     std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });

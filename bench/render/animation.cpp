@@ -76,7 +76,7 @@ void AnimationWriter::add_xrgb(const std::uint32_t* pixels, int milliseconds) {
     if (!ok) throw std::runtime_error(path_ + ": WebP: " + WebPAnimEncoderGetError(encoder_->encoder));
 }
 
-void AnimationWriter::finish(int milliseconds) {
+std::size_t AnimationWriter::finish(int milliseconds) {
     WebPData data;
     WebPDataInit(&data);
     if (!WebPAnimEncoderAdd(encoder_->encoder, nullptr, milliseconds, nullptr) ||
@@ -90,7 +90,9 @@ void AnimationWriter::finish(int milliseconds) {
         WebPDataClear(&data);
         throw;
     }
+    const std::size_t size = data.size;
     WebPDataClear(&data);
+    return size;
 }
 
 std::optional<DecodedAnimation> decode_animation(const std::string& path, bool keep_frames) {

@@ -27,9 +27,10 @@ public:
     // The same from a render's words (bench::Frame: 0x00RRGGBB, width x
     // height of them), taken as they are.
     void add_xrgb(const std::uint32_t* pixels, int milliseconds);
-    // The last frame lasts until `milliseconds`. Writes the file; throws
-    // std::runtime_error when it cannot be encoded or written.
-    void finish(int milliseconds);
+    // The last frame lasts until `milliseconds`. Writes the file and
+    // returns its size in bytes; throws std::runtime_error when it cannot
+    // be encoded or written.
+    std::size_t finish(int milliseconds);
 
 private:
     struct Encoder;

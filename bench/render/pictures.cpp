@@ -18,11 +18,12 @@ void keep_problems(const std::vector<std::string>& found, std::vector<std::strin
         if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
 }
 
-void write(const art::Image& image, const std::string& path, const Options& options) {
+WrittenFile write(const art::Image& image, const std::string& path, const Options& options) {
     const art::PngEncoding encoding = options.small_pictures ? art::PngEncoding::small : art::PngEncoding::fast;
     const std::vector<std::uint8_t> bytes = art::encode_png(image, encoding);
     if (bytes.empty()) throw std::runtime_error("cannot write " + escaped(path) + ": the picture could not be encoded as PNG");
     write_whole_file(path, bytes.data(), bytes.size());
+    return {.path = path, .width = image.width, .height = image.height, .bytes = bytes.size()};
 }
 
 // A frame is due at the first update at or after its time.
@@ -44,17 +45,31 @@ void AnimationRecorder::after_frame(double seconds) {
     Frame frame = render_panel_frame(session_.host(), *session_.panel(),
                                      {.night = session_.night(), .scale = options.scale});
     keep_problems(frame.problems, problems_);
-    if (!writer_) writer_ = std::make_unique<AnimationWriter>(options.animation, frame.width, frame.height);
+    if (!writer_) {
+        writer_ = std::make_unique<AnimationWriter>(options.animation, frame.width, frame.height);
+        width_ = frame.width;
+        height_ = frame.height;
+    }
     writer_->add_xrgb(frame.pixels.data(), static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
     ++frames_;
 }
 
-void AnimationRecorder::finish() {
+WrittenFile AnimationRecorder::finish() {
     if (!writer_) throw std::runtime_error(session_.options().animation + ": the run drew no frame");
-    writer_->finish(static_cast<int>(std::lround(frames_ * 1000.0 / session_.options().fps)));
+    const std::size_t bytes = writer_->finish(static_cast<int>(std::lround(frames_ * 1000.0 / session_.options().fps)));
+    return {.path = session_.options().animation, .width = width_, .height = height_, .bytes = bytes, .frames = frames_};
 }
 
-std::vector<std::string> draw_pictures(Session& session) {
+long AnimationRecorder::frames_in_run() const {
+    const Scenario* scenario = session_.scenario();
+    if (scenario == nullptr) return 0;
+    return static_cast<long>(std::floor(scenario->end * session_.options().fps + time_slack)) + 1;
+}
+
+std::vector<std::string> draw_pictures(Session& session, std::vector<WrittenFile>* written) {
+    const auto wrote = [&](WrittenFile file) {
+        if (written != nullptr) written->push_back(std::move(file));
+    };
     const Options& options = session.options();
     Host& host = session.host();
     std::vector<std::string> problems;
@@ -69,7 +84,7 @@ std::vector<std::string> draw_pictures(Session& session) {
             picture = render(host, *m, look);
         }
         keep_problems(picture.problems, problems);
-        write(picture.image, options.png, options);
+        wrote(write(picture.image, options.png, options));
     }
     if (!options.sheet.empty()) {
         std::vector<SheetEntry> entries;
@@ -82,7 +97,7 @@ std::vector<std::string> draw_pictures(Session& session) {
         host.frame();
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i].night = render(host, *host.modules()[i], {.night = true, .scale = options.scale}).image;
-        write(contact_sheet(entries), options.sheet, options);
+        wrote(write(contact_sheet(entries), options.sheet, options));
     }
     return problems;
 }

@@ -13,6 +13,15 @@ namespace bench {
 
 class AnimationWriter;
 
+// A file a run wrote, for the line that says so.
+struct WrittenFile {
+    std::string path;  // "-" for standard output
+    int width = 0;
+    int height = 0;
+    std::size_t bytes = 0;
+    long frames = 0;  // an animation's; 0 for a picture
+};
+
 // Records --animation while the run goes: one frame of the whole panel
 // every 1 / fps simulated seconds, from the first frame of the run.
 class AnimationRecorder {
@@ -21,8 +30,11 @@ public:
     ~AnimationRecorder();
     Session::FrameHook hook();
     // Writes the file; throws std::runtime_error when it cannot.
-    void finish();
+    WrittenFile finish();
     long frames() const { return frames_; }
+    // The frames the whole run makes (one every 1 / fps simulated seconds,
+    // from 0 to the scenario's end); 0 before the run has read its scenario.
+    long frames_in_run() const;
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
@@ -31,6 +43,7 @@ private:
     Session& session_;
     std::unique_ptr<AnimationWriter> writer_;
     long frames_ = 0;
+    int width_ = 0, height_ = 0;
     std::vector<std::string> problems_;
 };
 
@@ -38,6 +51,7 @@ private:
 // (bitmaps a gauge names and does not carry); throws std::runtime_error when
 // a file cannot be written. The sheet's night half sets "Light" to 1 and
 // runs one more frame.
-std::vector<std::string> draw_pictures(Session& session);
+// `written`, when given, gets one entry per file written.
+std::vector<std::string> draw_pictures(Session& session, std::vector<WrittenFile>* written = nullptr);
 
 }  // namespace bench

@@ -64,6 +64,10 @@ struct Options {
     std::string scenario;
     std::string animation;
     int fps = 10;
+    // What the command line prints: the element printout with --print, or
+    // when the run writes no file; with --quiet, nothing but problems.
+    bool print = false;
+    bool quiet = false;
 };
 
 }  // namespace bench
