@@ -44,8 +44,8 @@ ModuleReport check(const std::string& path, int timeout = 60) {
 
 std::string listing(const ModuleReport& r) { return bench::check::report_text({r}); }
 
-// Findings that every Windows module linked today carries: the linker's
-// time stamp, until the builds are reproducible.
+// What every fixture carries on Windows, linked the usual way: the
+// linker's time stamp.
 bool time_stamp(const Finding& f) { return f.where.record == "file: time stamp"; }
 
 std::vector<Finding> errors_and_warnings(const ModuleReport& r) {
@@ -130,7 +130,7 @@ std::vector<std::string> shipped_paths() {
     return paths;
 }
 
-// Today every .gau carries the linker's time stamp; nothing else may show.
+// Built to be reproducible, they carry no time stamp either.
 TEST(Check, PassesEveryShippedModule) {
     const std::vector<std::string> paths = shipped_paths();
     EXPECT_EQ(paths.size(), 16u);
@@ -138,7 +138,7 @@ TEST(Check, PassesEveryShippedModule) {
         SCOPED_TRACE(path);
         const ModuleReport r = check(path);
         EXPECT_EQ(r.ending, Ending::finished) << listing(r);
-        EXPECT_TRUE(errors_and_warnings(r).empty()) << listing(r);
+        EXPECT_EQ(r.count(Severity::error) + r.count(Severity::warning), 0) << listing(r);
     }
 }
 
