@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -12,8 +13,6 @@
 #include "check/report.h"
 #include "host/library.h"
 #include "host/message_text.h"
-
-#include <set>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -144,7 +143,10 @@ Outcome run_one(const std::string& self, const std::vector<std::string>& args, c
     HANDLE file = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return outcome;
     std::string command = quoted_argument(self);
-    for (const std::string& arg : args) command += " " + quoted_argument(arg);
+    for (const std::string& arg : args) {
+        command += ' ';
+        command += quoted_argument(arg);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -438,28 +438,50 @@ const char* const runtime_prefixes[] = {
     "libstdc++", "libgcc", "libwinpthread", "msvcp", "vcruntime", "ucrtbase", "api-ms-win-crt", "msvcr", "mingwm", "libc++",
 };
 
-void check_file(const std::string& path) {
+// Which platform's module the file is, from its first bytes.
+enum class FileKind { windows, native, unknown };
+
+FileKind file_kind(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') return FileKind::windows;
+    if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F') return FileKind::native;
+    return FileKind::unknown;
+}
+
+#if defined(_WIN32)
+constexpr FileKind own_kind = FileKind::windows;
+#else
+constexpr FileKind own_kind = FileKind::native;
+#endif
+
+// False when the module is of the other platform: its file is checked, its
+// records and code only by the other bench.
+bool check_file(const std::string& path) {
     doing("reading the file");
     std::vector<std::uint8_t> bytes;
     try {
         bytes = read_file_bytes(path);
     } catch (const std::exception& error) {
         found(Severity::error, {"file", 0, -1, ""}, error.what());
-        return;
+        return true;
     }
-    if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F') {
+    if (file_kind(bytes) == FileKind::native) {
+        if (own_kind != FileKind::native) {
+            found(Severity::note, {"file", 0, -1, ""},
+                  "a native shared library: check it with the native bench (build/native/bench/bench check)");
+            return false;
+        }
         found(Severity::note, {"file", 0, -1, ""},
               "a native shared library: a twin for this machine, not a module the simulator loads; the checks of a .gau "
               "file (machine, imports, version block, time stamp) need the Windows bench and the .gau");
         checked("file: a native shared library");
-        return;
+        return true;
     }
     PeFile pe;
     try {
         pe = read_pe_bytes(bytes, path);
     } catch (const std::exception& error) {
         found(Severity::error, {"file", 0, -1, ""}, std::string(error.what()) + ": the simulator cannot load it");
-        return;
+        return true;
     }
     if (pe.machine != 0x14C || !pe.pe32)
         found(Severity::error, {"file", 0, -1, ""}, "not a 32-bit x86 module (machine " + hex(pe.machine) +
@@ -508,6 +530,13 @@ void check_file(const std::string& path) {
         found(Severity::warning, {"file", 0, -1, ""}, "carries a build path (" + p + "): the module is not reproducible");
     checked("file: a 32-bit DLL, its exports, " + std::to_string(pe.imported_dlls.size()) +
             " imported DLLs, the version block, time stamps and build paths");
+    if (own_kind != FileKind::windows) {
+        found(Severity::note, {"file", 0, -1, ""},
+              "a Windows module: its records and code are checked by the Windows bench (wine "
+              "build/win32/bench/bench.exe check)");
+        return false;
+    }
+    return true;
 }
 
 // ---- Calling convention: every call the host makes, measured --------------------------
@@ -800,6 +829,10 @@ void feed(const Where& where, const std::function<double(double, CallResult&, bo
                                                   std::to_string(expected_pop) + ": the simulator's stack is off after each call");
             }
             if (r.trapped) {
+                if (&env == &environments[0]) {
+                    defaults.push_back(0.0);
+                    steady.push_back(false);
+                }
                 if (!trap_reported)
                     found(env.unmask_invalid ? Severity::warning : Severity::error, where,
                           "traps on " + number_text(v) + " under " + env.name +
@@ -819,10 +852,6 @@ void feed(const Where& where, const std::function<double(double, CallResult&, bo
                           number_text(defaults[i]) + " in the default environment: its arithmetic depends on the host's "
                           "x87 precision (compile with SSE2)");
             }
-        }
-        if (&env == &environments[0] && defaults.size() < values.size()) {
-            defaults.resize(values.size(), 0.0);
-            steady.resize(values.size(), false);
         }
     }
 }
@@ -988,7 +1017,7 @@ void check_after_kill(Host& host, Module& m, const std::string& step) {
 int check_one_module(const OneModule& one) {
     catch_crashes();
     prepare_probes();
-    check_file(one.path);
+    if (!check_file(one.path)) return 0;
 
     HostOptions options;
     options.bitmap_root = one.bitmap_root;

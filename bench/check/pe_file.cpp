@@ -137,10 +137,12 @@ PeFile read_pe_bytes(const Bytes& bytes, const std::string& path) {
                 const auto thunk = r.at<std::uint32_t>(t);
                 if (thunk == 0) break;
                 std::string function = dll + "!";
-                if (thunk & 0x80000000u)
-                    function += "#" + std::to_string(thunk & 0xFFFF);
-                else
+                if (thunk & 0x80000000u) {
+                    function += '#';
+                    function += std::to_string(thunk & 0xFFFF);
+                } else {
                     function += r.text_at(offset_of(thunk) + 2);  // after the hint
+                }
                 file.imports.insert(function);
             }
         }
