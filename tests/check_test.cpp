@@ -83,6 +83,10 @@ const PlantedFault planted_faults[] = {
     {"crash", true, Severity::error, "module", -1, "install", "the module crashed", Ending::crashed},
     {"hang", true, Severity::error, "module", -1, "frame 1 (update, generate, draw)", "did not finish within 2 s", Ending::timed_out},
     {"unoffered_slot", true, Severity::error, "service table", 120, "install", "called service slot 30", Ending::stopped},
+    // Sound while the bench registers "Decision.Height", as a simulator's
+    // component may; it crashes when nobody does.
+    {"null_reader", true, Severity::error, "module", -1, "a run with no writer of the named variable it binds",
+     "the module crashed", Ending::crashed},
 };
 
 TEST(Check, FindsEachPlantedFaultWithItsSeverityAndPlace) {

@@ -255,9 +255,9 @@ ModuleReport check_in_own_process(const std::string& self, const std::string& pa
                                        " s: the module hangs, and the simulator with it"});
     } else if (!crash.empty() || !outcome.signal.empty() || (outcome.exited && outcome.status != 0 && outcome.status != 71)) {
         report.ending = ModuleReport::Ending::crashed;
-        const std::string what = !crash.empty() ? crash
-                                 : !outcome.signal.empty() ? outcome.signal + ", during " + report.doing
-                                                           : "exit status " + std::to_string(outcome.status) + ", during " + report.doing;
+        const std::string what = !crash.empty()            ? crash
+                                 : !outcome.signal.empty() ? outcome.signal
+                                                           : "exit status " + std::to_string(outcome.status);
         report.findings.push_back({Severity::error, where, "the module crashed: " + what + "; the simulator would crash with it"});
     } else if (outcome.exited && outcome.status == 71) {
         report.ending = ModuleReport::Ending::stopped;  // its finding says which slot

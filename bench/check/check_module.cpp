@@ -78,10 +78,10 @@ std::uintptr_t g_module_base = 0;
 LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress);
     char line[512];
-    std::snprintf(line, sizeof line, "crash\texception 0x%08lx at %s%s, during %s\n",
+    std::snprintf(line, sizeof line, "crash\texception 0x%08lx at %s%s\n",
                   static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                   address >= g_module_base && g_module_base != 0 ? "module offset " : "address ",
-                  hex(address >= g_module_base && g_module_base != 0 ? address - g_module_base : address).c_str(), g_doing);
+                  hex(address >= g_module_base && g_module_base != 0 ? address - g_module_base : address).c_str());
     std::fputs(line, stdout);
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 70);
@@ -94,7 +94,7 @@ void catch_crashes() {
 #else
 void on_crash(int signal) {
     char line[512];
-    const int n = std::snprintf(line, sizeof line, "crash\tsignal %d (%s), during %s\n", signal, strsignal(signal), g_doing);
+    const int n = std::snprintf(line, sizeof line, "crash\tsignal %d (%s)\n", signal, strsignal(signal));
     (void)!write(1, line, static_cast<std::size_t>(n));
     _exit(70);
 }
@@ -1142,7 +1142,7 @@ int check_one_module(const OneModule& one) {
         alone.outside = {false, false, false, false};
         Host lonely(alone);
         Problems lonely_problems(lonely);
-        doing("loaded without the writers of " + std::to_string(use.bound.size()) + " named variables");
+        doing(std::string("a run with no writer of the named variable") + (use.bound.size() == 1 ? "" : "s") + " it binds");
         Module& again = lonely.load(one.path);
         guard_service_table(again);
         lonely.start();
