@@ -83,6 +83,10 @@ TEST(BenchCommand, PrintsTheReleasesVersion) {
 }
 
 TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
+    // A scenario that sets two tokens at 0 s, one ramped and one stepped.
+    const std::string tokens_at_start = temp("tokens_at_start.toml");
+    std::ofstream(tokens_at_start) << "[scenario]\nname = \"t\"\n[[keyframe]]\ntime = 0\nset = { 0x3D = 100 }\n"
+                                      "step = { 0x14B = 1 }\n[[keyframe]]\ntime = 1\nset = { 0x3D = 120 }\n";
     struct Case {
         std::string args;
         int status;
@@ -100,13 +104,11 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
         {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: cannot open shared object file"},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
-        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
-         "/panel/scenarios/approach.toml' --set 0x3D=5",
-         2, "bench: --set: token 0x3D is set at 0 s by the scenario's keyframe at " ZANTH_SOURCE_DIR
-            "/panel/scenarios/approach.toml:18:1 (airspeed), before the first frame; --set would have no effect"},
-        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
-         "/panel/scenarios/approach.toml' --set 0x14B=1",
-         2, "bench: --set: token 0x14B is set at 0 s by the scenario's keyframe at"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario " + quoted(tokens_at_start) + " --set 0x3D=5", 2,
+         "bench: --set: token 0x3D is set at 0 s by the scenario's keyframe at " + tokens_at_start +
+             ":3:1, before the first frame; --set would have no effect"},
+        {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario " + quoted(tokens_at_start) + " --set 0x14B=1", 2,
+         "bench: --set: token 0x14B is set at 0 s by the scenario's keyframe at"},
         {"--panel /tmp", 1, "bench: /tmp: is a directory; expected a TOML file"},
         {"--panel /dev/zero", 1, "bench: /dev/zero: is not a regular file; expected a TOML file"},
         {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario /dev/null", 1,
@@ -121,6 +123,7 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    std::filesystem::remove(tokens_at_start);
 }
 
 // A picture that cannot be written leaves no file, and the run ends with

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioCase{"not TOML", "[[keyframe]\n", ":3:"},
         ScenarioCase{"no keyframes", "", "a scenario has no \"keyframe\""},
         ScenarioCase{"an unknown key", "[[keyframe]]\ntime = 0\nclik = 1\n",
-                     ":5:1: unknown key \"clik\" in a [[keyframe]]; expected time, set, light, night, fail, repair, click"},
+                     ":5:1: unknown key \"clik\" in a [[keyframe]]; expected time, set, step, speed, light, night, fail, repair, click"},
         ScenarioCase{"a keyframe without a time", "[[keyframe]]\nlight = 1\n", ":3:1: a [[keyframe]] has no \"time\""},
         ScenarioCase{"a time of the wrong type", "[[keyframe]]\ntime = \"noon\"\n", ":4:8: time is a number; found a string"},
         ScenarioCase{"a negative time", "[[keyframe]]\ntime = -1\n", ":4:8: time is in seconds, from 0 to 3600"},
@@ -56,18 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioCase{"a throttle beyond take-off", "[[keyframe]]\ntime = 0\nset = { throttle1 = 5 }\n",
                      ":5:21: throttle1 is from -1 to 1 (-1 full reverse, 0 idle, 1 take-off, engine 1); found 5"},
         ScenarioCase{"an engine beyond running", "[[keyframe]]\ntime = 0\nset = { engine1 = 7 }\n",
-                     ":5:19: engine1 is from 0 to 1 (0 shut down to 1 running, engine 1); found 7"},
+                     ":5:19: engine1 is from 0 to 1 (start switch, engine 1: 1 on (start, then run), 0 off); found 7"},
         ScenarioCase{"flaps beyond the dial", "[[keyframe]]\ntime = 0\nset = { flaps = 400 }\n",
-                     ":5:17: flaps is from 0 to 40 (degrees on the flap dial, 0 (UP) to 40 (0x14A)); found 400"},
+                     ":5:17: flaps is from 0 to 40 (flap lever, degrees: 0 (UP) to 40; the flaps follow); found 400"},
         ScenarioCase{"flaps below up", "[[keyframe]]\ntime = 0\nset = { flaps = -0.5 }\n", "flaps is from 0 to 40"},
         ScenarioCase{"a token under two spellings", "[[keyframe]]\ntime = 0\nset = { 0x3D = 100, 0x03D = 300 }\n",
                      ":5:16: \"0x3D\" and \"0x03D\" (at 5:29) both set token 0x3D in one keyframe; one of the two values "
                      "would be lost"},
-        ScenarioCase{"a token and the flight value that writes it",
-                     "[[keyframe]]\ntime = 0\nset = { airspeed = 100, 0x3D = 300 }\n",
-                     ":5:20: \"airspeed\" and \"0x3D\" (at 5:32) both set token 0x3D in one keyframe"},
-        ScenarioCase{"a token an engine writes", "[[keyframe]]\ntime = 0\nset = { engine2 = 1, 0xAA = 5 }\n",
-                     ":5:19: \"engine2\" and \"0xAA\" (at 5:29) both set token 0xAA"},
+        ScenarioCase{"a name both ramped and stepped", "[[keyframe]]\ntime = 0\nset = { flaps = 5 }\nstep = { flaps = 15 }\n",
+                     ":6:18: \"flaps\" is set twice in one keyframe (also at 5:17); one of the two values would be lost"},
+        ScenarioCase{"a speed that is no whole number", "[[keyframe]]\ntime = 0\nspeed = 2.5\n", ":5:9: speed is"},
+        ScenarioCase{"a speed beyond 60", "[[keyframe]]\ntime = 0\nspeed = 61\n",
+                     ":5:9: speed is simulated seconds per second of the run, a whole number from 1 to 60"},
         ScenarioCase{"a negative light", "[[keyframe]]\ntime = 0\nlight = -1\n", ":5:9: light is a whole number from 0"},
         ScenarioCase{"night that is no boolean", "[[keyframe]]\ntime = 0\nnight = 1\n",
                      ":5:9: night is true (the night ambient) or false; found an integer"},
@@ -121,59 +121,65 @@ TEST(ScenarioOnThePanel, ClicksMustLandInsideAGaugeOfThePanel) {
     }
 }
 
-// Values move linearly from one keyframe that sets them to the next, are
-// untouched before their first and left to the aircraft after their last;
-// failures, "Light", the ambient and clicks act once, at their time.
+// Values ramp from one keyframe that sets them to the next, or step at
+// theirs; a token the scenario sets is its own from its first keyframe on;
+// the speed, failures, "Light", the ambient and clicks act once, at their
+// time.
 TEST(ScenarioPlayer, MovesValuesBetweenKeyframesAndActsAtTheirTimes) {
     TempFile file("scenario.toml", R"([scenario]
 name = "t"
 end = 4
 [[keyframe]]
 time = 1
-set = { 0x3D = 100, altitude = 1000, 0x14D = 0 }
+set = { 0x3D = 100, altitude = 1000 }
+step = { 0x14D = 0, flaps = 5 }
 [[keyframe]]
 time = 2
 fail = [2, 6]
 light = 1
 night = true
-click = [{ gauge = "zanth_gear", at = [188, 365] }]
+speed = 3
+click = [{ gauge = "zanth_gear", at = [188, 166] }]
 [[keyframe]]
 time = 3
 set = { 0x3D = 200, altitude = 2000 }
+step = { flaps = 15 }
 repair = [2]
 )");
     const bench::Scenario scenario = read_scenario(file.path());
     EXPECT_EQ(scenario.end, 4.0);
     PanelBench bench;
     Host& host = bench.host;
+    bench::Aircraft& aircraft = *bench.aircraft;
     host.start();
-    host.set(0x3D, 7);
     const u32& light = *static_cast<const u32*>(host.named("Light")->storage);
-    bench::ScenarioPlayer player(scenario, host, *bench.aircraft, *bench.panel, [&](u32 v) { *static_cast<u32*>(host.named("Light")->storage) = v; });
+    bench::ScenarioPlayer player(scenario, host, aircraft, *bench.panel,
+                                 [&](u32 v) { *static_cast<u32*>(host.named("Light")->storage) = v; });
     EXPECT_EQ(player.updates(30), 121);
 
     struct Expected {
         double t;
-        double airspeed, feet;
+        double airspeed, feet, flaps;
         bool failing2, failing6, lit, night;
         double lever;
+        int speed;
     } rows[] = {
-        {0.5, 7, 0, false, false, false, false, 0},
-        {1.0, 100, 1000, false, false, false, false, 0},
-        {1.5, 125, 1250, false, false, false, false, 0},
-        {2.0, 150, 1500, true, true, true, true, 1},
-        {2.5, 175, 1750, true, true, true, true, 1},
-        {3.0, 200, 2000, false, true, true, true, 1},
-        {4.0, 42, 2000, false, true, true, true, 1},
+        {0.5, 0, 620, 0, false, false, false, false, 1, 1},  // the aircraft's, parked
+        {1.0, 100, 1000, 5, false, false, false, false, 1, 1},
+        {1.5, 125, 1250, 5, false, false, false, false, 1, 1},
+        {2.0, 150, 1500, 5, true, true, true, true, 0, 3},
+        {2.5, 175, 1750, 5, true, true, true, true, 0, 3},
+        {3.0, 200, 2000, 15, false, true, true, true, 0, 3},
+        {4.0, 42, 2000, 15, false, true, true, true, 0, 3},
     };
     std::size_t row = 0;
     for (long k = 0; k < player.updates(30); ++k) {
         const double t = k / 30.0;
-        // As a panel run goes: time passes, the scenario acts, the flight
-        // values reach their tokens, the frame.
-        bench.aircraft->advance(k == 0 ? 0.0 : 1.0 / 30);
+        // As a panel run goes: time passes, the scenario acts, the tokens
+        // follow, the frame.
+        aircraft.advance(k == 0 ? 0.0 : 1.0 / 30);
         player.apply(t);
-        bench.aircraft->advance(0);
+        aircraft.advance(0);
         host.frame();
         if (row < std::size(rows) && std::abs(rows[row].t - t) < 1e-9) {
             const Expected& e = rows[row++];
@@ -181,23 +187,42 @@ repair = [2]
             EXPECT_NEAR(host.get(0x3D), e.airspeed, 1e-9);
             EXPECT_NEAR(host.get(0x4A), e.feet, 1e-9);
             EXPECT_NEAR(host.get(0x49), e.feet * 0.3048, 1e-9);
+            EXPECT_EQ(aircraft.value("flaps"), e.flaps) << "the flap lever, stepped";
             EXPECT_EQ(host.failures().count(2) != 0, e.failing2);
             EXPECT_EQ(host.failures().count(6) != 0, e.failing6);
             EXPECT_EQ(light, e.lit ? 1u : 0u);
             EXPECT_EQ(player.night(), e.night);
             EXPECT_EQ(host.get(0x14B), e.lever);
+            EXPECT_EQ(aircraft.time_scale(), e.speed);
         }
-        // After its last keyframe a token is left alone.
+        // After its last keyframe a token stays the scenario's.
         if (std::abs(t - 3.5) < 1e-9) host.set(0x3D, 42);
     }
     EXPECT_EQ(row, std::size(rows));
-    // The gear, set to 0 at 1 s, is the aircraft's: it has travelled for
-    // the 2 s since the lever went down.
-    EXPECT_NEAR(host.get(0x14D), 16383 / 8.0 * 2, 1e-6);
+    EXPECT_EQ(host.get(0x14D), 0.0) << "the gear token, set by the scenario, never moved with the lever";
+    EXPECT_GT(*aircraft.value("flight.flaps"), 5.0) << "the flaps travel toward the lever";
     EXPECT_EQ(std::count_if(host.key_events().begin(), host.key_events().end(),
-                            [](const bench::KeyEvent& e) { return e.id == 0x1021F; }),
+                            [](const bench::KeyEvent& e) { return e.id == 0x10220; }),
               1)
         << "the click made once";
+}
+
+// Once played, the tokens go back to the aircraft and time to real time.
+TEST(ScenarioPlayer, GivesItsTokensBackWhenItGoes) {
+    TempFile file("scenario.toml", "[scenario]\nname = \"t\"\n[[keyframe]]\ntime = 0\nspeed = 5\nstep = { 0x3D = 300 }\n");
+    const bench::Scenario scenario = read_scenario(file.path());
+    PanelBench bench;
+    bench::Aircraft& aircraft = *bench.aircraft;
+    {
+        bench::ScenarioPlayer player(scenario, bench.host, aircraft, *bench.panel, [](u32) {});
+        player.apply(0);
+        aircraft.advance(0);
+        EXPECT_EQ(bench.host.get(0x3D), 300.0);
+        EXPECT_EQ(aircraft.time_scale(), 5);
+    }
+    aircraft.advance(0);
+    EXPECT_EQ(bench.host.get(0x3D), 0.0);
+    EXPECT_EQ(aircraft.time_scale(), 1);
 }
 
 // ---- The shipped scenarios, played to their end ------------------------------------------
@@ -228,14 +253,21 @@ struct Played {
 TEST(ShippedScenarios, TheNightDepartureEndsClimbingCleanWithThePanelLit) {
     Played run("panel/scenarios/night_departure.toml");
     Host& host = run.host();
-    EXPECT_EQ(run.session->seconds(), 150.0);
+    EXPECT_EQ(run.session->seconds(), 280.0);
     EXPECT_TRUE(run.session->night());
-    // Tokens: gear up and retracted, flaps up, climbing at 245 knots, the
-    // parking brake off, landing and navigation lights on.
-    const std::pair<u32, double> tokens[] = {{0x14B, 0}, {0x14D, 0},    {0x14A, 0},  {0x3D, 245}, {0x4A, 3400},
-                                             {0x3C, 0},  {0x41, 3900}, {0x143, 0}, {0x0E, 1},   {0x0A, 1},
-                                             {0x0B, 1},  {0x53, 300}};
+    // Tokens: gear up and retracted, flaps up, in the air, the parking
+    // brake off, landing and navigation lights on.
+    const std::pair<u32, double> tokens[] = {{0x14B, 0}, {0x14D, 0}, {0x14A, 0}, {0x3C, 0},
+                                             {0x143, 0}, {0x0E, 1},  {0x0A, 1},  {0x0B, 1}};
     for (auto [token, value] : tokens) EXPECT_NEAR(host.get(token), value, 1e-9) << "token 0x" << std::hex << token;
+    // Climbing toward 6000 ft, accelerating to 250 knots, turning left
+    // toward the north.
+    EXPECT_GT(host.get(0x3D), 200);
+    EXPECT_LT(host.get(0x3D), 255);
+    EXPECT_GT(host.get(0x4A), 2500);
+    EXPECT_NEAR(host.get(0x41), 2500 * 1.5, 1e-6);
+    EXPECT_GT(host.get(0x53), 2);
+    EXPECT_LT(host.get(0x53), 90);
     // Switch states, as the icons show them: the panel-light knob, the
     // beacon, the radio altimeter's power, the eight boost pumps, pitot
     // heat A and B, the flight director at HDG.
@@ -248,9 +280,10 @@ TEST(ShippedScenarios, TheNightDepartureEndsClimbingCleanWithThePanelLit) {
     EXPECT_EQ(run.value("zanth_ice", 3), 1.0);
     EXPECT_EQ(run.value("zanth_fd", 4), 2.0);
     // Lights: every gear light and the low oil pressure lights dark, the
-    // parking brake lamp out, the lit artwork shown.
-    for (int light = 5; light <= 15; ++light) EXPECT_FALSE(run.shown("zanth_gear", light)) << "gear element " << light;
+    // parking brake lamp out, no master caution, the lit artwork shown.
+    for (int light = 3; light <= 15; ++light) EXPECT_FALSE(run.shown("zanth_gear", light)) << "gear element " << light;
     EXPECT_FALSE(run.shown("zanth_brake", 2));
+    EXPECT_FALSE(run.shown("zanth_low_fuel", 3));
     EXPECT_TRUE(run.shown("zanth_overhead", 2));
     EXPECT_TRUE(run.shown("zanth_compass", 3));
     EXPECT_TRUE(run.shown("zanth_engine", 17));
@@ -267,11 +300,12 @@ TEST(ShippedScenarios, TheNightDepartureEndsClimbingCleanWithThePanelLit) {
 TEST(ShippedScenarios, TheApproachEndsOnTheRunwayWithGearDownAndReversersStowed) {
     Played run("panel/scenarios/approach.toml");
     Host& host = run.host();
-    EXPECT_EQ(run.session->seconds(), 130.0);
+    EXPECT_EQ(run.session->seconds(), 200.0);
     EXPECT_FALSE(run.session->night());
     const std::pair<u32, double> tokens[] = {{0x14B, 1}, {0x14D, 16383}, {0x14A, 14333}, {0x3C, 1},
-                                             {0x3D, 60}, {0x80, 0},      {0xA3, 0},      {0xC6, 0}};
+                                             {0x80, 0},  {0xA3, 0},      {0xC6, 0}};
     for (auto [token, value] : tokens) EXPECT_NEAR(host.get(token), value, 1e-9) << "token 0x" << std::hex << token;
+    EXPECT_LT(host.get(0x3D), 60) << "rolled out";
     // Green gear lights; the reversers stowed again.
     for (int green = 9; green <= 11; ++green) EXPECT_TRUE(run.shown("zanth_gear", green)) << "gear element " << green;
     for (int reverser = 36; reverser <= 38; ++reverser) EXPECT_FALSE(run.shown("zanth_engine", reverser));
@@ -286,22 +320,44 @@ TEST(ShippedScenarios, TheApproachEndsOnTheRunwayWithGearDownAndReversersStowed)
     EXPECT_EQ(run.named("Light"), 0u);
 }
 
-// The reversers light while the throttles are in reverse: halfway through
-// the roll-out of the approach.
-TEST(ShippedScenarios, TheApproachShowsTheReversersDuringTheRollOut) {
+// On the glide slope both columns of the approach indicator show green;
+// the reversers light during the roll-out.
+TEST(ShippedScenarios, TheApproachCatchesTheBeamsAndShowsTheReversersDuringTheRollOut) {
     bench::Options options;
     options.panel = source_file("panel/trijet.toml");
     options.modules_dir = module_dir();
     options.scenario = source_file("panel/scenarios/approach.toml");
     bench::Session session(options);
-    std::vector<bool> reversers_at_126;
+    std::vector<bool> greens_at_100, reversers_at_178;
     session.run([&](double t) {
-        if (std::abs(t - 126) > 1e-9) return;
-        for (int e = 36; e <= 38; ++e)
-            reversers_at_126.push_back(!is_hidden(*elements_of(*session.host().find("zanth_engine")).at(e - 1)));
+        const auto shown = [&](const char* module, int n) {
+            return !is_hidden(*elements_of(*session.host().find(module)).at(static_cast<std::size_t>(n - 1)));
+        };
+        if (std::abs(t - 100) < 1e-9)
+            for (int e = 3; e <= 10; ++e) greens_at_100.push_back(shown("zanth_api", e));
+        if (std::abs(t - 178) < 1e-9)
+            for (int e = 36; e <= 38; ++e) reversers_at_178.push_back(shown("zanth_engine", e));
     });
-    EXPECT_EQ(reversers_at_126, (std::vector<bool>{true, true, true}));
+    // Amber and green V/L and G.S., left column then right.
+    EXPECT_EQ(greens_at_100, std::vector<bool>(8, true));
+    EXPECT_EQ(reversers_at_178, (std::vector<bool>{true, true, true}));
     finish(session.host());
+}
+
+// The whole flight ends as it began: cold and dark at the apron, with
+// less fuel.
+TEST(ShippedScenarios, TheWholeFlightEndsColdAndDarkWithLessFuel) {
+    Played run("panel/scenarios/flight.toml");
+    Host& host = run.host();
+    for (auto [token, value] : std::initializer_list<std::pair<u32, double>>{
+             {0x3C, 1}, {0x14B, 1}, {0x14D, 16383}, {0x143, 1}, {0x14A, 0}, {0x0E, 0}})
+        EXPECT_EQ(host.get(token), value) << "token 0x" << std::hex << token;
+    for (int readout = 33; readout <= 35; ++readout) EXPECT_EQ(host.state(&run.element("zanth_engine", readout))->text, "1.00");
+    for (int light = 5; light <= 7; ++light) EXPECT_TRUE(run.shown("zanth_gear", light)) << "LOW OIL";
+    EXPECT_EQ(run.value("zanth_rad_alt", 11), 0.0);
+    for (int pump = 5; pump <= 19; pump += 2) EXPECT_EQ(run.value("zanth_fuel", pump), 0.0) << "fuel element " << pump;
+    EXPECT_LT(host.get(0x130) + host.get(0x131) + host.get(0x12F), 28000 - 3000) << "pounds burnt";
+    EXPECT_EQ(run.named("FD.Mode.Select"), 4u);
 }
 
 }  // namespace

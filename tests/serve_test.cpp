@@ -231,7 +231,7 @@ TEST(Serve, ClientsSendingGarbageAreRefusedAndTheOthersAreServedOn) {
     // The page shown all along is served on: a key it sends comes back as
     // the run's state.
     page->frame("key s 0");
-    EXPECT_TRUE(page->next_with("\"said\":\"airspeed"));
+    EXPECT_TRUE(page->next_with("\"said\":\"speed_target"));
 }
 
 TEST(Serve, AClientThatNeverReadsCostsTheServerAtMostOneMessage) {
@@ -256,7 +256,7 @@ TEST(Serve, AClientThatNeverReadsCostsTheServerAtMostOneMessage) {
     // The other page is answered at once all the while.
     const Clock::time_point asked = Clock::now();
     page->frame("key s 0");
-    EXPECT_TRUE(page->next_with("\"said\":\"airspeed", 1s));
+    EXPECT_TRUE(page->next_with("\"said\":\"speed_target", 1s));
     EXPECT_LT(Clock::now() - asked, 500ms);
 }
 

@@ -203,13 +203,11 @@ TEST(OnScreenControls, SetTheThrottlesTogetherAndAloneTheFlapsToADetentAndTheGea
     EXPECT_EQ(aircraft.value("throttle2"), -0.25);
     EXPECT_EQ(bench::set_control(flight, "flaps", 13), "flaps 15");  // the nearest detent
     EXPECT_EQ(aircraft.value("flaps"), 15);
-    EXPECT_FALSE(aircraft.gear_lever_down());
-    EXPECT_EQ(bench::set_control(flight, "gear", 1), "gear lever down");
-    EXPECT_TRUE(aircraft.gear_lever_down());
-    EXPECT_EQ(bench::set_control(flight, "gear", 1), "gear lever down");  // already there: no event
-    EXPECT_TRUE(aircraft.gear_lever_down());
-    EXPECT_EQ(bench::set_control(flight, "gear", 0), "gear lever up");
-    EXPECT_FALSE(aircraft.gear_lever_down());
+    // On the ground, the lever down; each setting moves it once.
+    for (const bool down : {false, false, true, true, false}) {
+        EXPECT_EQ(bench::set_control(flight, "gear", down ? 1 : 0), down ? "gear lever down" : "gear lever up");
+        EXPECT_EQ(aircraft.gear_lever_down(), down);
+    }
     const struct {
         const char* name;
         double value;

@@ -125,6 +125,8 @@ std::map<std::string, art::Image> drawn(const std::vector<std::string>& modules,
     options.frames = 0;
     bench::Session session(options);
     session.run();
+    // The window's aircraft writes its tokens from its first update on.
+    session.aircraft().advance(0);
     if (act) act(session);
     session.host().frames(60);
     std::map<std::string, art::Image> pictures;
@@ -176,20 +178,20 @@ TEST(WindowOnScreen, OnTheWholePanelAClickOnThePanelLightKnobShowsTheLitArtwork)
     EXPECT_TRUE(run.shows(lit));
 }
 
-TEST(WindowOnScreen, AKeyChangesTheAirspeedAndItsNeedleFollows) {
-    const std::vector<std::string> modules = {"zanth_asi"};
+TEST(WindowOnScreen, AKeyMovesTheThrustLeversAndTheReverserLightsFollow) {
+    const std::vector<std::string> modules = {"zanth_engine"};
     ScreenRun run(modules_given(modules));
     const auto at_rest = drawn(modules);
-    const auto at_200 = drawn(modules, [](bench::Session& session) {
-        session.aircraft().set("airspeed", 200);
+    const auto in_reverse = drawn(modules, [](bench::Session& session) {
+        session.aircraft().set("throttles", -0.05);
         session.aircraft().advance(0);
     });
-    ASSERT_NE(differing_pixels(at_rest.at("zanth_asi"), at_200.at("zanth_asi")), 0);
+    ASSERT_NE(differing_pixels(at_rest.at("zanth_engine"), in_reverse.at("zanth_engine")), 0);
     EXPECT_TRUE(run.shows(at_rest));
     run.screen().move(run.window().x + 5, run.window().y + 5);
-    for (int i = 0; i < 20; ++i) run.screen().key("s");
-    EXPECT_TRUE(run.bench().wait_for("window: airspeed 200"));
-    EXPECT_TRUE(run.shows(at_200));
+    run.screen().key("t", true);
+    EXPECT_TRUE(run.bench().wait_for("window: throttles -5 %"));
+    EXPECT_TRUE(run.shows(in_reverse));
 }
 
 TEST(WindowOnScreen, ARebuiltModuleShowsInTheOpenWindowAndTheRestKeepsItsState) {

@@ -166,7 +166,7 @@ TEST(WindowKeys, ShiftPicksTheRowThatWantsItAndOtherwiseChangesNothing) {
         EXPECT_EQ(row->action, c.action) << c.key;
         EXPECT_EQ(row->amount, c.amount) << c.key;
     }
-    EXPECT_EQ(bench::key_row(SDLK_k, KMOD_NONE), nullptr);
+    EXPECT_EQ(bench::key_row(SDLK_x, KMOD_NONE), nullptr);
     // Every key is in the window's help; the page's leaves out the keys
     // only a window has, and no more.
     const auto has = [](const auto& help, const char* keys) {
@@ -206,7 +206,7 @@ TEST(FlightKeys, NamesFindTheirRowsShiftPicksTheRowThatWantsItAndOtherNamesFindN
         {"4", false, bench::KeyAction::zoom_whole, 4},
         {"q", false, bench::KeyAction::quit},
         // Names no row has, or outside the vocabulary.
-        {"k", false, std::nullopt},
+        {"x", false, std::nullopt},
         {"5", false, std::nullopt},
         {"F13", false, std::nullopt},
         {"Escape", false, std::nullopt},
@@ -291,19 +291,23 @@ TEST(WindowKeys, DriveTheAircraftWithinTheLimitsOfEachValue) {
         const char* said;
     };
     const Press presses[] = {
-        {SDLK_s, KMOD_NONE, "airspeed 10"},
-        {SDLK_s, KMOD_NONE, "airspeed 20"},
-        {SDLK_s, KMOD_LSHIFT, "airspeed 10"},
-        {SDLK_a, KMOD_LSHIFT, "altitude -500"},
-        {SDLK_a, KMOD_LSHIFT, "altitude -1000"},
-        {SDLK_a, KMOD_LSHIFT, "altitude -1000"},  // the lowest
-        {SDLK_v, KMOD_NONE, "vertical_speed 500"},
-        {SDLK_LEFT, KMOD_NONE, "heading 355"},    // round through north
-        {SDLK_RIGHT, KMOD_NONE, "heading 0"},
+        {SDLK_s, KMOD_NONE, "speed_target 10"},
+        {SDLK_s, KMOD_NONE, "speed_target 20"},
+        {SDLK_s, KMOD_LSHIFT, "speed_target 10"},
+        {SDLK_a, KMOD_LSHIFT, "altitude_target -500"},
+        {SDLK_a, KMOD_LSHIFT, "altitude_target -1000"},
+        {SDLK_a, KMOD_LSHIFT, "altitude_target -1000"},  // the lowest
+        {SDLK_v, KMOD_NONE, "vertical_speed_target 500"},
+        {SDLK_LEFT, KMOD_NONE, "heading_target 87"},  // from the runway's 092
+        {SDLK_RIGHT, KMOD_NONE, "heading_target 92"},
         {SDLK_t, KMOD_NONE, "throttles +5 %"},
         {SDLK_t, KMOD_LSHIFT, "throttles +0 %"},
-        {SDLK_t, KMOD_LSHIFT, "throttles -5 %"},  // into reverse
-        {SDLK_e, KMOD_NONE, "engines running"},
+        {SDLK_t, KMOD_LSHIFT, "throttles -5 %"},  // into reverse, on the ground
+        {SDLK_k, KMOD_NONE, "throttle2 0"},       // engine 2's lever alone
+        {SDLK_k, KMOD_LSHIFT, "throttle2 -0.05"},
+        {SDLK_e, KMOD_NONE, "start switches on"},
+        {SDLK_i, KMOD_NONE, "engine2 off"},       // engine 2's start switch alone
+        {SDLK_i, KMOD_NONE, "engine2 on"},
         {SDLK_f, KMOD_NONE, "flaps 2"},
         {SDLK_f, KMOD_NONE, "flaps 5"},
         {SDLK_f, KMOD_LSHIFT, "flaps 2"},
@@ -315,9 +319,12 @@ TEST(WindowKeys, DriveTheAircraftWithinTheLimitsOfEachValue) {
     for (const char* throttle : {"throttle1", "throttle2", "throttle3"})
         EXPECT_NEAR(*aircraft.value(throttle), -0.05, 1e-12) << throttle;
     for (const char* engine : {"engine1", "engine2", "engine3"}) EXPECT_EQ(aircraft.value(engine), 1.0) << engine;
+    // The keys move controls: parked with the brake set, the aircraft
+    // stays where it is.
     flight.step();
-    EXPECT_EQ(flight.host().get(0x3D), 10.0) << "the airspeed token follows at the next update";
-    EXPECT_EQ(flight.host().get(0x4A), -1000.0);
+    EXPECT_EQ(flight.host().get(0x3D), 0.0);
+    EXPECT_EQ(flight.host().get(0x4A), bench::airport_elevation_feet);
+    EXPECT_EQ(flight.host().get(0x80), -0.05 * 16384) << "the thrust lever's token follows at the next update";
     finish(flight.host());
 }
 
@@ -332,10 +339,11 @@ TEST(WindowKeys, FailuresPauseStepAndTheGearLeverActOnTheRun) {
     EXPECT_EQ(press(SDLK_F2), "failure key 2 off");
     EXPECT_TRUE(flight.failures().empty());
 
-    EXPECT_EQ(press(SDLK_g), "gear lever down");
-    EXPECT_EQ(flight.host().get(0x14B), 1.0);
+    // Cold and dark, the lever stands down.
     EXPECT_EQ(press(SDLK_g), "gear lever up");
     EXPECT_EQ(flight.host().get(0x14B), 0.0);
+    EXPECT_EQ(press(SDLK_g), "gear lever down");
+    EXPECT_EQ(flight.host().get(0x14B), 1.0);
 
     EXPECT_EQ(press(SDLK_SPACE), "paused");
     const double at = flight.seconds();
@@ -468,6 +476,9 @@ constexpr int sticker_x = 50, sticker_y = 30;
 TEST(WindowReload, ARebuiltModuleStartsAfreshAndTheRestOfThePanelKeepsItsState) {
     FlightRun run({"zanth_compass", "zanth_overhead", "zanth_engine", "zanth_sticker"});
     bench::Flight& flight = *run.flight;
+    // The aircraft's first updates turn the needles to where it stands, a
+    // degree an update.
+    for (int i = 0; i < 400; ++i) flight.step();
     const art::Image sticker_at_start = run.picture("zanth_sticker");
     const art::Image engine_by_day = run.picture("zanth_engine");
     flight.host().click(run.module("zanth_sticker"), sticker_x, sticker_y);
@@ -494,6 +505,7 @@ TEST(WindowReload, ARebuiltModuleStartsAfreshAndTheRestOfThePanelKeepsItsState) 
 TEST(WindowReload, ReloadingTheOwnerOfANamedVariableStartsTheWholePanelAgainAndEveryReaderFindsTheNewStorage) {
     FlightRun run({"zanth_compass", "zanth_overhead", "zanth_engine"});
     bench::Flight& flight = *run.flight;
+    for (int i = 0; i < 400; ++i) flight.step();  // the needles at rest where the aircraft stands
     const art::Image engine_by_day = run.picture("zanth_engine");
     flight.host().click(run.module("zanth_overhead"), knob_x, knob_y);
     flight.step();

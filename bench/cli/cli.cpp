@@ -25,6 +25,7 @@ constexpr HelpLine help_lines[] = {
     {.text = "usage: bench [options] MODULE...\n"},
     {.text = "       bench --panel FILE [--scenario FILE] [options]\n"},
     {.text = "       bench inspect [--bitmaps DIR] MODULE\n"},
+    {.text = "       bench check [--json] [--timeout SECONDS] [--bitmaps DIR] MODULE...\n"},
     {.pictures = true, .text = "       bench window [--panel FILE [--scenario FILE] [--view NAME]... | MODULE...] [options]\n"},
     {.pictures = true, .text = "       bench serve --panel FILE [--scenario FILE] [--listen ADDR:PORT] [options]\n"},
     {.text = "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"},
@@ -57,7 +58,7 @@ constexpr HelpLine help_lines[] = {
     {.text = "                      module it lists, at its place.\n"},
     {.pictures = true, .text = "                      --png draws the whole panel.\n"},
     {.text = "                      Each frame of a panel run is one update of simulated time\n"},
-    {.text = "                      (30 a second): the aircraft's gear, valves and clock move\n"},
+    {.text = "                      (30 a second) of the aircraft, which starts cold and dark\n"},
     {.text = "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"},
     {.text = "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"},
     {.text = "                      instead of --click and --frames\n"},
@@ -70,6 +71,8 @@ constexpr HelpLine help_lines[] = {
     {.pictures = true, .text = "lines the bench prints then go to standard error), and a device or a pipe is\n"},
     {.pictures = true, .text = "written into, never replaced. A run that writes a file prints one line for\n"},
     {.pictures = true, .text = "it (path, size, frames); one that writes none prints every element.\n"},
+    {.text = "check checks each module for what would fail in the simulator, in a process of\n"},
+    {.text = "its own, and reports errors, warnings and notes (bench check --help).\n"},
     {.text = "inspect prints a module's records without running it: the gauge header, every\n"},
     {.text = "element in drawing order, the mouse list and the bitmaps.\n"},
     {.pictures = true, .text = "window opens the panel (or the modules side by side) in a window, to work by\n"},
@@ -277,7 +280,7 @@ public:
         if (!args_.empty() && is_command_word(args_[0])) {
             if (args_[0] != "inspect" && args_[0] != "window" && args_[0] != "serve")
                 refuse("unknown command " + quote(args_[0]) +
-                       "; the commands are inspect, window and serve, modules are given by path");
+                       "; the commands are check, inspect, window and serve, modules are given by path");
             options_.command = args_[0] == "inspect" ? Options::Command::inspect
                                : args_[0] == "window" ? Options::Command::window
                                                       : Options::Command::serve;

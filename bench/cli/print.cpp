@@ -90,7 +90,7 @@ void print_events(std::string& out, Host& host) {
     }
 }
 
-// The aircraft after the run: the flight values given, the system values,
+// The aircraft after the run: its controls and placements, the system values,
 // and the events it left alone, each once.
 void print_aircraft(std::string& out, Session& session, const Aircraft& aircraft) {
     put(out, "time %g s\n", session.seconds());

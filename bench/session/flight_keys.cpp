@@ -18,21 +18,35 @@ using A = KeyAction;
 // clang-format off
 const std::vector<KeyRow> rows = {
     {.key = "t", .action = A::throttles, .amount = +0.05, .lowest = -1, .highest = 1,
-     .keys = "T, Shift+T", .what = "throttles, all three engines: up, down (below idle: reverse)"},
+     .keys = "T, Shift+T", .what = "thrust levers, all three engines: up, down (below idle on the ground: reverse)"},
     {.key = "t", .shift = true, .action = A::throttles, .amount = -0.05, .lowest = -1, .highest = 1},
-    {.key = "e", .action = A::engines, .keys = "E", .what = "engines 1 to 3: start, shut down"},
-    {.key = "s", .action = A::flight_value, .value = "airspeed", .amount = +10, .lowest = 0, .highest = 450,
-     .keys = "S, Shift+S", .what = "airspeed +10, -10 knots"},
-    {.key = "s", .shift = true, .action = A::flight_value, .value = "airspeed", .amount = -10, .lowest = 0, .highest = 450},
-    {.key = "a", .action = A::flight_value, .value = "altitude", .amount = +500, .lowest = -1000, .highest = 45000,
-     .keys = "A, Shift+A", .what = "altitude +500, -500 feet"},
-    {.key = "a", .shift = true, .action = A::flight_value, .value = "altitude", .amount = -500, .lowest = -1000, .highest = 45000},
-    {.key = "v", .action = A::flight_value, .value = "vertical_speed", .amount = +500, .lowest = -6000, .highest = 6000,
-     .keys = "V, Shift+V", .what = "vertical speed +500, -500 feet a minute"},
-    {.key = "v", .shift = true, .action = A::flight_value, .value = "vertical_speed", .amount = -500, .lowest = -6000, .highest = 6000},
-    {.key = "Right", .action = A::flight_value, .value = "heading", .amount = +5, .highest = 360, .wraps = true,
-     .keys = "Right, Left", .what = "heading +5, -5 degrees"},
-    {.key = "Left", .action = A::flight_value, .value = "heading", .amount = -5, .highest = 360, .wraps = true},
+    {.key = "j", .action = A::flight_value, .value = "throttle1", .amount = +0.05, .lowest = -1, .highest = 1,
+     .keys = "J, K, L (Shift: down)", .what = "thrust lever of engine 1, 2, 3 alone: up"},
+    {.key = "j", .shift = true, .action = A::flight_value, .value = "throttle1", .amount = -0.05, .lowest = -1, .highest = 1},
+    {.key = "k", .action = A::flight_value, .value = "throttle2", .amount = +0.05, .lowest = -1, .highest = 1},
+    {.key = "k", .shift = true, .action = A::flight_value, .value = "throttle2", .amount = -0.05, .lowest = -1, .highest = 1},
+    {.key = "l", .action = A::flight_value, .value = "throttle3", .amount = +0.05, .lowest = -1, .highest = 1},
+    {.key = "l", .shift = true, .action = A::flight_value, .value = "throttle3", .amount = -0.05, .lowest = -1, .highest = 1},
+    {.key = "e", .action = A::engines, .keys = "E", .what = "start switches of engines 1 to 3: on (start), off"},
+    {.key = "u", .action = A::toggle, .value = "engine1", .keys = "U, I, O", .what = "start switch of engine 1, 2, 3 alone: on, off"},
+    {.key = "i", .action = A::toggle, .value = "engine2"},
+    {.key = "o", .action = A::toggle, .value = "engine3"},
+    {.key = "s", .action = A::flight_value, .value = "speed_target", .amount = +10, .lowest = 0, .highest = 450,
+     .keys = "S, Shift+S", .what = "autothrottle speed target +10, -10 knots (0: off)"},
+    {.key = "s", .shift = true, .action = A::flight_value, .value = "speed_target", .amount = -10, .lowest = 0, .highest = 450},
+    {.key = "a", .action = A::flight_value, .value = "altitude_target", .amount = +500, .lowest = -1000, .highest = 45000,
+     .keys = "A, Shift+A", .what = "altitude target +500, -500 feet"},
+    {.key = "a", .shift = true, .action = A::flight_value, .value = "altitude_target", .amount = -500, .lowest = -1000, .highest = 45000},
+    {.key = "v", .action = A::flight_value, .value = "vertical_speed_target", .amount = +500, .lowest = -6000, .highest = 6000,
+     .keys = "V, Shift+V", .what = "pitch: vertical speed target +500, -500 feet a minute"},
+    {.key = "v", .shift = true, .action = A::flight_value, .value = "vertical_speed_target", .amount = -500, .lowest = -6000, .highest = 6000},
+    {.key = "Right", .action = A::flight_value, .value = "heading_target", .amount = +5, .highest = 360, .wraps = true,
+     .keys = "Right, Left", .what = "heading target +5, -5 degrees"},
+    {.key = "Left", .action = A::flight_value, .value = "heading_target", .amount = -5, .highest = 360, .wraps = true},
+    {.key = "b", .action = A::toggle, .value = "wheel_brakes", .keys = "B", .what = "wheel brakes on, off"},
+    {.key = "y", .action = A::toggle, .value = "yaw_damper", .keys = "Y", .what = "yaw damper on, off"},
+    {.key = "w", .action = A::time_scale, .amount = 2, .keys = "W, Shift+W", .what = "simulated time twice, half as fast (1 to 32 times)"},
+    {.key = "w", .shift = true, .action = A::time_scale, .amount = 0.5},
     {.key = "g", .action = A::gear, .keys = "G", .what = "gear lever down, up"},
     {.key = "f", .action = A::flaps, .amount = +1, .keys = "F, Shift+F", .what = "flaps: next detent, the one before"},
     {.key = "f", .shift = true, .action = A::flaps, .amount = -1},
@@ -130,9 +144,19 @@ std::string apply_key(Flight& flight, const KeyRow& row) {
         return "throttles " + formatted("%+.0f %%", to * 100);
     }
     case A::engines: {
-        const bool running = controls->value("engine1").value_or(0.0) > 0.5;
-        for (const char* engine : {"engine1", "engine2", "engine3"}) controls->set(engine, running ? 0.0 : 1.0);
-        return running ? "engines shut down" : "engines running";
+        const bool on = controls->value("engine1").value_or(0.0) > 0.5;
+        controls->set("engines", on ? 0.0 : 1.0);
+        return on ? "start switches off" : "start switches on";
+    }
+    case A::toggle: {
+        const bool on = controls->value(row.value).value_or(0.0) > 0.5;
+        controls->set(row.value, on ? 0.0 : 1.0);
+        return std::string(row.value) + (on ? " off" : " on");
+    }
+    case A::time_scale: {
+        const int scale = std::clamp(static_cast<int>(std::lround(controls->time_scale() * row.amount)), 1, 32);
+        controls->set_time_scale(scale);
+        return "time " + std::to_string(scale) + " times as fast";
     }
     case A::flaps: {
         const double now = controls->value("flaps").value_or(0.0);

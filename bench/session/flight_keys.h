@@ -26,7 +26,9 @@ namespace bench {
 enum class KeyAction {
     flight_value,  // a flight value moves by the amount, within its limits
     throttles,     // the three throttles together
-    engines,       // the three engines started, or shut down
+    engines,       // the three start switches on, or off
+    toggle,        // a control that is 0 or 1 (the value) on and off
+    time_scale,    // simulated time faster (amount 2) or slower (0.5)
     gear,          // the gear lever, as its own events move it
     flaps,         // the next flap detent (amount +1) or the one before (-1)
     night,         // the night ambient on and off
@@ -47,7 +49,7 @@ struct KeyRow {
     std::string_view key;   // the key's name, as above
     bool shift = false;     // the row wants Shift held; rows without it take the key either way
     KeyAction action;
-    const char* value = nullptr;  // the flight value
+    const char* value = nullptr;  // the flight value, or the control toggled
     double amount = 0;
     double lowest = 0, highest = 0;  // the flight value's limits
     bool wraps = false;              // ... or the range it wraps round (heading)

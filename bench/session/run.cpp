@@ -63,8 +63,8 @@ void Session::refuse_sets_overwritten_at_start() const {
 }
 
 // In a panel run, simulated time passes up to the frame's time; then what
-// happens at that time (a scenario's keyframes), the flight values it set
-// written into their tokens, and the frame.
+// happens at that time (a scenario's keyframes), the tokens written from
+// the aircraft as that left it, and the frame.
 void Session::frame(double seconds, const std::function<void()>& at_time, const FrameHook& after_frame) {
     Aircraft* aircraft = panel_ ? &aircraft_ : nullptr;
     if (aircraft) aircraft->advance(seconds - seconds_);
@@ -131,7 +131,12 @@ void Session::check_pictures() {
 void Session::run(const FrameHook& after_frame) {
     load();
     check_pictures();
-    for (const SetValue& set : options_.sets) host_.set(set.token, set.value);
+    // A --set token is the command line's: in a panel run the aircraft
+    // writes it no more.
+    for (const SetValue& set : options_.sets) {
+        if (panel_) aircraft_.hold(set.token);
+        host_.set(set.token, set.value);
+    }
     for (u32 key : options_.failures) host_.failures().insert(key);
     host_.install_all();
     // Between install and initialize: after the compass registered "Light"

@@ -70,11 +70,11 @@ ScenarioClick click_of(const toml_file::Reader& in, const toml::node& node) {
 
 Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
     const toml::table& t = in.table(node, "each [[keyframe]]");
-    in.only(t, {"time", "set", "light", "night", "fail", "repair", "click"}, "a [[keyframe]]");
+    in.only(t, {"time", "set", "step", "speed", "light", "night", "fail", "repair", "click"}, "a [[keyframe]]");
     Keyframe k;
     k.where = in.where(t);
-    // What each value of `set` writes, so that two spellings of one token
-    // (0x3D and 0x03D, or 0x3D and the airspeed that writes it) are refused:
+    // What each value of `set` and `step` writes, so that two spellings of
+    // one token (0x3D and 0x03D), or one name in both tables, are refused:
     // one of the two would be lost.
     struct Written {
         std::string key, where;
@@ -85,17 +85,20 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
     const toml::node& time = in.required(t, "time", "a [[keyframe]]");
     k.time = in.number(time, "time");
     if (k.time < 0.0 || k.time > longest_scenario) in.fail(time, "time is in seconds, from 0 to 3600");
-    if (const toml::node* set = t.get("set"))
-        for (const auto& [key, value] : in.table(*set, "set")) {
-            Setting setting{quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str()))};
+    for (const char* table : {"set", "step"}) {
+        const toml::node* values = t.get(table);
+        if (values == nullptr) continue;
+        for (const auto& [key, value] : in.table(*values, table)) {
+            Setting setting{quantity_of(in, key, value), in.number(value, "the value of " + quote(key.str())),
+                            table == std::string_view("set")};
             check_range(in, setting.what, value, setting.value);
             const toml::source_position at = value.source().begin;
             Written w{std::string(key.str()), std::to_string(at.line) + ":" + std::to_string(at.column), setting.what,
                       tokens_written(setting.what)};
             for (const Written& other : written) {
-                // Flight values combine (an engine and its throttle); a token
-                // meets one value only.
-                if (!w.what.name.empty() && !other.what.name.empty()) continue;
+                if (!w.what.name.empty() && w.what.name == other.what.name)
+                    in.fail(value, quote(w.key) + " is set twice in one keyframe (also at " + other.where +
+                                       "); one of the two values would be lost");
                 for (u32 token : w.tokens)
                     if (std::find(other.tokens.begin(), other.tokens.end(), token) != other.tokens.end())
                         in.fail(value, quote(w.key) + " and " + quote(other.key) + " (at " + other.where +
@@ -105,6 +108,13 @@ Keyframe keyframe_of(const toml_file::Reader& in, const toml::node& node) {
             written.push_back(std::move(w));
             k.sets.push_back(std::move(setting));
         }
+    }
+    if (const toml::node* speed = t.get("speed")) {
+        const std::int64_t value = in.integer(*speed, "speed");
+        if (value < 1 || value > 60)
+            in.fail(*speed, "speed is simulated seconds per second of the run, a whole number from 1 to 60");
+        k.speed = static_cast<int>(value);
+    }
     if (const toml::node* light = t.get("light")) {
         const std::int64_t value = in.integer(*light, "light");
         if (value < 0 || value > 0xFFFFFFFFLL) in.fail(*light, "light is a whole number from 0 (off) up; 1 is on");
@@ -181,42 +191,51 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Host& host, Aircraft& a
             Track* track = nullptr;
             for (Track& t : tracks_)
                 if (t.what == s.what) track = &t;
-            if (track == nullptr) track = &tracks_.emplace_back(Track{s.what, {}, false});
-            track->points.emplace_back(k.time, s.value);
+            if (track == nullptr) track = &tracks_.emplace_back(Track{s.what, {}, 0});
+            track->points.push_back({k.time, s.value, s.ramps});
         }
     }
+}
+
+ScenarioPlayer::~ScenarioPlayer() {
+    if (!started_) return;
+    for (const Track& track : tracks_)
+        if (track.what.name.empty() && track.written > 0) aircraft_.release(track.what.token);
+    aircraft_.set_time_scale(1);
 }
 
 long ScenarioPlayer::updates(double rate) const { return std::lround(std::floor(scenario_.end * rate + 1e-9)) + 1; }
 
 void ScenarioPlayer::write(const Quantity& what, double value) {
-    if (what.name.empty())
+    if (what.name.empty()) {
+        aircraft_.hold(what.token);
         host_.set(what.token, value);
-    else
+    } else {
         aircraft_.set(what.name, value);
+    }
 }
 
 void ScenarioPlayer::apply(double t) {
+    if (!started_) {
+        started_ = true;
+        aircraft_.set_time_scale(1);
+    }
     for (Track& track : tracks_) {
-        if (track.finished) continue;
-        // The last point at or before t.
-        std::size_t i = track.points.size();
-        while (i > 0 && track.points[i - 1].first > t + time_slack) --i;
-        if (i == 0) continue;
-        const auto [t0, v0] = track.points[i - 1];
-        if (i == track.points.size()) {
-            write(track.what, v0);
-            track.finished = true;
-            continue;
-        }
-        const auto [t1, v1] = track.points[i];
-        write(track.what, v0 + (v1 - v0) * (t - t0) / (t1 - t0));
+        // The points due by t are written once each, in order; between a
+        // point and the next one that ramps, the value moves linearly.
+        while (track.written < track.points.size() && track.points[track.written].time <= t + time_slack)
+            write(track.what, track.points[track.written++].value);
+        if (track.written == 0 || track.written == track.points.size()) continue;
+        const Point& from = track.points[track.written - 1];
+        const Point& to = track.points[track.written];
+        if (to.ramps) write(track.what, from.value + (to.value - from.value) * (t - from.time) / (to.time - from.time));
     }
     for (; next_keyframe_ < scenario_.keyframes.size() && scenario_.keyframes[next_keyframe_].time <= t + time_slack;
          ++next_keyframe_) {
         const Keyframe& k = scenario_.keyframes[next_keyframe_];
         for (u32 key : k.fail) host_.failures().insert(key);
         for (u32 key : k.repair) host_.failures().erase(key);
+        if (k.speed) aircraft_.set_time_scale(*k.speed);
         if (k.night) night_ = *k.night;
         if (k.light) write_light_(*k.light);
         for (const ScenarioClick& click : k.clicks) host_.click(*panel_.find(click.gauge)->module, click.x, click.y);

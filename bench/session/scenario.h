@@ -1,5 +1,5 @@
-// A scripted flight (panel/scenarios/*.toml): keyframes at simulated times,
-// played on a panel at the bench's fixed update rate.
+// A scripted flight (panel/scenarios/*.toml): keyframes at times of the
+// run, played on a panel at the bench's fixed update rate.
 //
 //   [scenario]
 //   name = "Night departure"
@@ -7,11 +7,14 @@
 //
 //   [[keyframe]]
 //   time = 12.5               # seconds from the start, never before the keyframe above
-//   set = { airspeed = 140, 0x14B = 1 }
-//                             # flight values by name (aircraft.h) and tokens
-//                             # as 0x..: each moves linearly from one keyframe
-//                             # that sets it to the next; at the last one it is
-//                             # set once and then left to the aircraft
+//   set = { throttles = 0.3, 0x14B = 1 }
+//                             # values that ramp: each moves linearly from one
+//                             # keyframe that sets it to the next; at the last
+//                             # one it is set once
+//   step = { engine2 = 1 }    # values set once, at this keyframe's time, with
+//                             # no ramp into them
+//   speed = 8                 # simulated seconds per second of the run from
+//                             # here on, 1 to 60 (1 until a keyframe says)
 //   light = 1                 # "Light", written as --light writes it
 //   night = true              # the night ambient from here on (false: day)
 //   fail = [2]                # failure keys switched on ...
@@ -19,8 +22,14 @@
 //   click = [{ gauge = "zanth_overhead", at = [20, 25] }]
 //                             # clicks at a gauge's background point, in order
 //
+// Values are the aircraft's by name (aircraft.h: its controls, which it
+// flies, and placements, which put it somewhere at once), or tokens as
+// 0x..: a token the scenario sets is the scenario's from its first keyframe
+// to the end of the run, and the aircraft writes it no more.
+//
 // A keyframe acts once, at the first update at or after its time: values
-// first, then failures, "Light" and the clicks, then that update's frame.
+// first, then the speed, failures, "Light" and the clicks, then that
+// update's frame.
 #pragma once
 
 #include <functional>
@@ -51,6 +60,7 @@ std::vector<u32> tokens_written(const Quantity& what);
 struct Setting {
     Quantity what;
     double value = 0.0;
+    bool ramps = true;  // from `set`; `step` values do not ramp
 };
 
 struct ScenarioClick {
@@ -64,6 +74,7 @@ struct Keyframe {
     std::vector<Setting> sets;
     std::optional<u32> light;
     std::optional<bool> night;
+    std::optional<int> speed;
     std::vector<u32> fail;
     std::vector<u32> repair;
     std::vector<ScenarioClick> clicks;
@@ -80,8 +91,9 @@ struct Scenario {
 // Throws FileError: a file that is not TOML, an unknown key, a value of the
 // wrong type, no keyframe, a time before the keyframe above it, a name that
 // is no flight value, a flight value outside its range, a token that is not
-// 0x1 or above, a token that one keyframe sets twice (under two spellings,
-// or directly and through a flight value that writes it).
+// 0x1 or above, a token or name that one keyframe sets twice (under two
+// spellings, or in both `set` and `step`), a speed that is not a whole
+// number from 1 to 60.
 Scenario read_scenario(const std::string& path);
 
 class ScenarioPlayer {
@@ -91,6 +103,10 @@ public:
     // `write_light` writes "Light".
     ScenarioPlayer(const Scenario& scenario, Host& host, Aircraft& aircraft, Panel& panel,
                    std::function<void(u32)> write_light);
+    // Gives the tokens it set back to the aircraft, at real time again.
+    ~ScenarioPlayer();
+    ScenarioPlayer(const ScenarioPlayer&) = delete;
+    ScenarioPlayer& operator=(const ScenarioPlayer&) = delete;
 
     // The scenario at time `t` (seconds, one call per update, rising): the
     // values as they stand then, then the keyframes due.
@@ -103,10 +119,14 @@ public:
     bool night() const { return night_; }
 
 private:
+    struct Point {
+        double time, value;
+        bool ramps;  // the value moves linearly toward it from the point before
+    };
     struct Track {
         Quantity what;
-        std::vector<std::pair<double, double>> points;  // time, value
-        bool finished = false;
+        std::vector<Point> points;
+        std::size_t written = 0;  // points written so far
     };
     void write(const Quantity& what, double value);
 
@@ -118,6 +138,7 @@ private:
     std::vector<Track> tracks_;
     std::size_t next_keyframe_ = 0;
     bool night_ = false;
+    bool started_ = false;
 };
 
 }  // namespace bench

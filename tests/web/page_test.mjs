@@ -221,18 +221,22 @@ test("the panel-light knob lights every reader of Light at the next update", asy
 
 test("the keyboard drives the aircraft the window's keys drive", async () => {
   const { page, errors } = await openPage("?paused");
-  const asi = () =>
+  const engine = () =>
     page.evaluate(() => {
-      const g = window.page.bench.gauges.find((g) => g.module === "zanth_asi");
-      return JSON.stringify(window.page.bench.scene(g.index, false).ops.map((op) => op.matrix));
+      const g = window.page.bench.gauges.find((g) => g.module === "zanth_engine");
+      return JSON.stringify(window.page.bench.scene(g.index, false).ops);
     });
-  const before = await asi();
+  const before = await engine();
   for (let i = 0; i < 15; ++i) await page.keyboard.press("s");
-  assert.match(await page.locator("#status").textContent(), /airspeed 150/);
+  assert.match(await page.locator("#status").textContent(), /speed_target 150/);
   await page.keyboard.press("Shift+S");
-  assert.match(await page.locator("#status").textContent(), /airspeed 140/);
+  assert.match(await page.locator("#status").textContent(), /speed_target 140/);
+  // Parked with the brake set: the thrust levers into reverse light the
+  // reversers at the next update.
+  await page.keyboard.press("Shift+T");
+  assert.match(await page.locator("#status").textContent(), /throttles -5 %/);
   await page.keyboard.press("Period"); // one update while paused
-  assert.notEqual(await asi(), before, "the airspeed indicator did not move");
+  assert.notEqual(await engine(), before, "the engine instruments did not change");
   assert.deepEqual(errors, []);
   await page.close();
 });
