@@ -86,3 +86,38 @@ TEST(WindowViews, EachViewInAWindowOfItsOwnOnOneAircraftAndAScreenshotOfWhatOneS
 }
 
 }  // namespace
+
+namespace {
+
+// A press on a knob's rectangle and a drag: one click for the press and
+// one more for each step of travel, all on the rectangle pressed; a press
+// elsewhere drags nothing.
+TEST(WindowViews, ADragFromAKnobsRectangleTurnsItAStepAtATime) {
+    XServer server(1000, 800);
+    XScreen screen(server.display());
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    BenchProcess bench({ZANTH_BENCH_EXE, "window", "--scale", "1", "--panel", source_file("panel/trijet.toml"), "--modules",
+                        ZANTH_MODULE_DIR, "--view", "zanth_brake"},
+                       {"DISPLAY=" + server.display(), "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                        "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":print_suppressions=0"});
+    ASSERT_TRUE(bench.wait_for("window: ready")) << bench.errors();
+    const std::optional<XScreen::Place> window = screen.find_window("bench window: ");
+    ASSERT_TRUE(window);
+    // The altitude alert's increase rectangle (240, 88, 53 x 72): pressed
+    // in its middle, dragged five steps and a half to the right and out of it.
+    const int x = window->x + 266, y = window->y + 124;
+    std::vector<std::pair<int, int>> path;
+    for (int k = 0; k <= 22; ++k) path.emplace_back(x + k * 3, y);  // 66 pixels: 5 steps of 12
+    screen.drag(path);
+    // A press on the brake panel's plate, where no rectangle steps: no turn.
+    screen.drag({{window->x + 20, window->y + 360}, {window->x + 80, window->y + 360}});
+    std::this_thread::sleep_for(500ms);
+    screen.key("q");
+    ASSERT_EQ(bench.wait_exit(), 0);
+    int clicks = 0;
+    for (const std::string& line : bench.lines())
+        if (line.rfind("window: click zanth_brake 266,124", 0) == 0) ++clicks;
+    EXPECT_EQ(clicks, 1 + 5);
+}
+
+}  // namespace

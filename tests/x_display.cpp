@@ -168,6 +168,21 @@ void XScreen::click(int x, int y, unsigned button) {
     XSync(impl_->display, False);
 }
 
+void XScreen::drag(const std::vector<std::pair<int, int>>& points, unsigned button) {
+    if (points.empty()) return;
+    move(points.front().first, points.front().second);
+    std::this_thread::sleep_for(50ms);
+    impl_->xtest.button(impl_->display, button, True, 0);
+    XSync(impl_->display, False);
+    for (const auto& [x, y] : points) {
+        std::this_thread::sleep_for(20ms);
+        move(x, y);
+    }
+    std::this_thread::sleep_for(50ms);
+    impl_->xtest.button(impl_->display, button, False, 0);
+    XSync(impl_->display, False);
+}
+
 void XScreen::key(const std::string& keysym_name, bool shift) {
     Display* d = impl_->display;
     const KeySym sym = XStringToKeysym(keysym_name.c_str());

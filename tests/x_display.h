@@ -53,6 +53,8 @@ public:
     // Real pointer and key events, as a mouse and keyboard make them.
     void move(int x, int y);
     void click(int x, int y, unsigned button = 1);
+    // The button pressed at the first point, moved through the others, released.
+    void drag(const std::vector<std::pair<int, int>>& points, unsigned button = 1);
     void key(const std::string& keysym_name, bool shift = false);
     // What a window manager's close button sends.
     void close(const Place& window);

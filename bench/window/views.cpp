@@ -44,6 +44,17 @@ std::string screenshot_name(const std::string& name) {
     }
 }
 
+int KnobDrag::moved(int window_x, int window_y) {
+    double travel = std::hypot(window_x - x_, window_y - y_);
+    int clicks = 0;
+    while (travel >= knob_drag_step) {
+        ++clicks;
+        travel -= knob_drag_step;
+    }
+    if (clicks > 0) x_ = window_x, y_ = window_y;
+    return clicks;
+}
+
 struct ViewWindow::Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -88,11 +99,15 @@ Uint32 ViewWindow::id() const { return SDL_GetWindowID(sdl_->window); }
 ViewWindow::Asked ViewWindow::handle(const SDL_Event& event) {
     Asked asked;
     // Window coordinates from SDL's, which count in screen points.
-    auto at = [&](int x, int y) {
+    auto output = [&](int x, int y) {
         int pw = 1, ph = 1;
         SDL_GetWindowSize(sdl_->window, &pw, &ph);
-        return view_.panel_point(static_cast<int>(std::floor(x * double(view_.width()) / std::max(1, pw))),
-                                 static_cast<int>(std::floor(y * double(view_.height()) / std::max(1, ph))));
+        return PanelPoint{static_cast<int>(std::floor(x * double(view_.width()) / std::max(1, pw))),
+                          static_cast<int>(std::floor(y * double(view_.height()) / std::max(1, ph)))};
+    };
+    auto at = [&](int x, int y) {
+        const PanelPoint o = output(x, y);
+        return view_.panel_point(o.x, o.y);
     };
     switch (event.type) {
     case SDL_WINDOWEVENT:
@@ -110,10 +125,20 @@ ViewWindow::Asked ViewWindow::handle(const SDL_Event& event) {
         // window last clicked.
         SDL_RaiseWindow(sdl_->window);
         SDL_SetWindowInputFocus(sdl_->window);
+        pressed_ = output(event.button.x, event.button.y);
         if (event.button.button == SDL_BUTTON_LEFT)
             if (std::optional<PanelPoint> p = at(event.button.x, event.button.y))
                 if (shown_.shows(p->x + shown_.box.x, p->y + shown_.box.y))
                     asked.click = PanelPoint{p->x + shown_.box.x, p->y + shown_.box.y};
+        break;
+    case SDL_MOUSEMOTION:
+        if (turning_) {
+            const PanelPoint o = output(event.motion.x, event.motion.y);
+            asked.turns = turning_->moved(o.x, o.y);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) turning_.reset();
         break;
     case SDL_KEYDOWN:
         switch (screen_key(event.key)) {

@@ -33,6 +33,23 @@ ScreenKey screen_key(const SDL_KeyboardEvent& event);
 // The next free "bench-NAME-N.png" in the working folder, N from 1.
 std::string screenshot_name(const std::string& name);
 
+// A knob turned by dragging: a press on a rectangle that steps a value
+// (the increase and decrease cursors) and a drag from there make one more
+// click on that rectangle for every `knob_drag_step` window pixels the
+// pointer travels (the page's web/controls.js steps alike).
+inline constexpr double knob_drag_step = 12;
+class KnobDrag {
+public:
+    KnobDrag(PanelPoint at, int window_x, int window_y) : at_(at), x_(window_x), y_(window_y) {}
+    // The pointer now at a window point: how many clicks are due.
+    int moved(int window_x, int window_y);
+    PanelPoint at() const { return at_; }
+
+private:
+    PanelPoint at_;  // the panel point pressed, clicked again at each step
+    int x_, y_;      // where the travel is counted from
+};
+
 // Another window on the same flight, for the second --view and after: it
 // shows its view fitted to it and passes its clicks and the flight's keys
 // to the main window, which flies for all of them.
@@ -55,8 +72,13 @@ public:
         std::optional<SDL_KeyboardEvent> key;         // a key for the flight
         std::string said;                             // what the window did itself
         bool close = false;
+        int turns = 0;                                // clicks due at turning() of a knob being dragged
     };
     Asked handle(const SDL_Event& event);
+    // The click just asked for was on a rectangle that steps a value: it
+    // turns on while the pointer drags.
+    void turn_from(PanelPoint at) { turning_.emplace(at, pressed_.x, pressed_.y); }
+    PanelPoint turning() const { return turning_ ? turning_->at() : PanelPoint{}; }
     // The whole panel's picture, when it changed.
     void set_panel(const art::Image& panel, art::Rgb paint);
     void present(const std::vector<std::string>& status);
@@ -68,6 +90,8 @@ private:
     FrameImage frame_;
     std::unique_ptr<Sdl> sdl_;
     bool dirty_ = true;
+    PanelPoint pressed_;  // window pixels of the last press
+    std::optional<KnobDrag> turning_;
 };
 
 }  // namespace bench

@@ -176,6 +176,8 @@ private:
     void pointer_moved(int x, int y);
     void click(int x, int y);
     void click_panel(PanelPoint at);
+    // A rectangle under the point that steps a value (a knob's).
+    bool steps_a_value(PanelPoint p);
     void resized();
     void message(const std::string& text) {
         message_ = text;
@@ -223,6 +225,7 @@ private:
     double refresh_rate_ = 60;
     std::optional<PanelPoint> pointer_;  // in window pixels
     std::optional<PanelPoint> dragging_;
+    std::optional<KnobDrag> turning_;  // a knob's rectangle being turned by dragging
     std::string message_;
     std::size_t problems_seen_ = 0;
 };
@@ -376,13 +379,18 @@ void Window::handle(const SDL_Event& event) {
     // An event of another view's window: its clicks and keys act here.
     const Uint32 id = event.type == SDL_WINDOWEVENT ? event.window.windowID
                       : event.type == SDL_KEYDOWN ? event.key.windowID
-                      : event.type == SDL_MOUSEBUTTONDOWN ? event.button.windowID
-                                                          : 0;
+                      : event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ? event.button.windowID
+                      : event.type == SDL_MOUSEMOTION ? event.motion.windowID
+                                                      : 0;
     for (auto& other : others_)
         if (id != 0 && id == other->id()) {
             const ViewWindow::Asked asked = other->handle(event);
             if (asked.close) quit_ = true;
-            if (asked.click) click_panel(*asked.click);
+            if (asked.click) {
+                click_panel(*asked.click);
+                if (steps_a_value(*asked.click)) other->turn_from(*asked.click);
+            }
+            for (int n = asked.turns; n > 0; --n) click_panel(other->turning());
             if (asked.key) key(*asked.key);
             if (!asked.said.empty()) message(asked.said);
             return;
@@ -404,6 +412,8 @@ void Window::handle(const SDL_Event& event) {
             view_.pan(at.x - dragging_->x, at.y - dragging_->y);
             dragging_ = at;
         }
+        if (turning_)
+            for (int n = turning_->moved(at.x, at.y); n > 0; --n) click_panel(turning_->at());
         pointer_moved(at.x, at.y);
         break;
     }
@@ -416,6 +426,7 @@ void Window::handle(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONUP:
         if (event.button.button != SDL_BUTTON_LEFT) dragging_.reset();
+        if (event.button.button == SDL_BUTTON_LEFT) turning_.reset();
         break;
     case SDL_MOUSEWHEEL:
         if (event.wheel.y > 0) view_.zoom_in(pointer_);
@@ -438,8 +449,18 @@ void Window::pointer_moved(int x, int y) {
 
 void Window::click(int x, int y) {
     // Only on a gauge of the view shown.
-    if (std::optional<PanelPoint> p = panel_point(x, y))
-        if (options_.views.empty() || shown_.shows(p->x, p->y)) click_panel(*p);
+    std::optional<PanelPoint> p = panel_point(x, y);
+    if (!p || !(options_.views.empty() || shown_.shows(p->x, p->y))) return;
+    click_panel(*p);
+    // A rectangle that steps a value turns on while the pointer drags.
+    if (steps_a_value(*p)) turning_.emplace(*p, x, y);
+}
+
+bool Window::steps_a_value(PanelPoint p) {
+    if (const PlacedGauge* g = flight_.at(p.x, p.y))
+        if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p.x - g->x, p.y - g->y))
+            return r->cursor == zanth::cursor_increase || r->cursor == zanth::cursor_decrease;
+    return false;
 }
 
 void Window::click_panel(PanelPoint at) {
