@@ -283,6 +283,7 @@ TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
         {{"serve", "--panel", "p.toml", "--listen", "a:1", "--listen", "b:2"}, "--listen given twice"},
         {{"serve", "--panel", "p.toml", "--modules", "m", "--order", "x"}, "--order: the layout gives the load order"},
         {{"serve", "--panel", "p.toml", "--animation", "a.webp"}, "serve: --animation does not apply"},
+        {{"--panel", "p.toml", "--controls"}, "--controls: the on-screen levers are a window's"},
     };
     for (const Case& c : cases) {
         std::string line;

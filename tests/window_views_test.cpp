@@ -121,3 +121,47 @@ TEST(WindowViews, ADragFromAKnobsRectangleTurnsItAStepAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window of on-screen levers: each button does what its key does, or
+// sets its lever; taps reach it as clicks.
+TEST(WindowViews, TheControlsWindowsButtonsMoveTheThrottlesTheGearAndTheFlaps) {
+    XServer server(1700, 1100);
+    XScreen screen(server.display());
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    BenchProcess bench({ZANTH_BENCH_EXE, "window", "--scale", "1", "--panel", source_file("panel/trijet.toml"), "--modules",
+                        ZANTH_MODULE_DIR, "--view", "engines", "--controls"},
+                       {"DISPLAY=" + server.display(), "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                        "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":print_suppressions=0"});
+    ASSERT_TRUE(bench.wait_for("window: ready")) << bench.errors();
+    const std::optional<XScreen::Place> controls = screen.find_window("bench window: controls");
+    ASSERT_TRUE(controls);
+    // Buttons of 96 x 64 in columns 104 apart from 8, two rows.
+    auto press = [&](int column, int row) { screen.click(controls->x + 8 + column * 104 + 48, controls->y + 8 + row * 72 + 32); };
+    const struct {
+        int column, row;
+        const char* said;
+    } presses[] = {
+        {0, 0, "window: throttles +5 %"},
+        {1, 0, "window: throttle1 0.1"},
+        {2, 1, "window: throttle2 0"},
+        {4, 0, "window: gear lever up"},
+        {4, 1, "window: gear lever down"},
+        {5, 0, "window: flaps 2"},
+    };
+    for (const auto& p : presses) {
+        press(p.column, p.row);
+        const std::optional<std::string> said = bench.wait_for("window: ", 5s);
+        ASSERT_TRUE(said) << p.said;
+        EXPECT_EQ(*said, p.said);
+    }
+    // The buttons drawn: lighter than the window's backdrop.
+    const art::Image shown = screen.screenshot(controls->x, controls->y, controls->width, controls->height);
+    EXPECT_GT(shown.at(8 + 10, 8 + 10).r, shown.at(3, 3).r);
+    if (const char* keep = std::getenv("ZANTH_KEEP_SCREENSHOTS")) art::write_png(shown, keep);
+    screen.key("q");
+    EXPECT_EQ(bench.wait_exit(), 0);
+}
+
+}  // namespace

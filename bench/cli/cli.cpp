@@ -83,6 +83,7 @@ constexpr HelpLine help_lines[] = {
     {.pictures = true, .text = "and --bitmaps. --view NAME shows one view of the layout (a [[view]], or a\n"},
     {.pictures = true, .text = "module alone) fitted to its window; several --view open a window each on\n"},
     {.pictures = true, .text = "one aircraft. Enter: fullscreen; Insert or Print Screen: a screenshot.\n"},
+    {.pictures = true, .text = "--controls opens a window of on-screen levers: throttles, gear, flaps.\n"},
     {.pictures = true, .text = "serve runs one aircraft on the panel and serves the page on --listen (default\n"},
     {.pictures = true, .text = "127.0.0.1:8080): each page opened with ?remote shows its view of it and sends\n"},
     {.pictures = true, .text = "its clicks and keys back (docs/views.md).\n"},
@@ -261,6 +262,7 @@ const OptionRow option_rows[] = {
         o.views.push_back(v);
     }},
     {.name = "--listen",    .once = true,  .takes_value = true,  .read = read_name<&Options::listen>},
+    {.name = "--controls",  .once = true,  .takes_value = false, .read = read_switch<&Options::controls>},
 };
 // clang-format on
 
@@ -334,6 +336,8 @@ private:
             refuse("serve: " + escaped(arg) + " does not apply; each page chooses its view and draws it");
         if (arg == "--view" && options_.command != Options::Command::window) refuse("--view: views are shown by bench window");
         if (arg == "--listen" && options_.command != Options::Command::serve) refuse("--listen: the address bench serve listens on");
+        if (arg == "--controls" && options_.command != Options::Command::window)
+            refuse("--controls: the on-screen levers are a window's (bench window) and the page's (?controls)");
         const OptionRow* row = std::find_if(std::begin(option_rows), std::end(option_rows),
                                             [&](const OptionRow& r) { return arg == r.name; });
         if (row == std::end(option_rows)) refuse("unknown option " + escaped(arg));

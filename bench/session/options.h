@@ -66,6 +66,7 @@ struct Options {
     int fps = 10;
     // bench window --view: the views shown, a window each (session/views.h).
     std::vector<std::string> views;
+    bool controls = false;  // bench window --controls: a window of on-screen levers
     // bench serve --listen: the address and port served; empty: 127.0.0.1:8080.
     std::string listen;
     // What the command line prints: the element printout with --print, or

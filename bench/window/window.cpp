@@ -18,6 +18,7 @@
 #include "window/window_keys.h"
 #include "window/window_reload.h"
 #include "window/window_view.h"
+#include "window/controls.h"
 #include "window/views.h"
 
 namespace bench {
@@ -164,6 +165,7 @@ public:
             others_.push_back(std::make_unique<ViewWindow>(window_view(flight_, options.views[i]),
                                                            "bench window: " + flight_.title() + ", view " + options.views[i],
                                                            options.zoom));
+        if (options.controls) controls_ = std::make_unique<ControlsWindow>();
         report_problems();
     }
 
@@ -208,6 +210,7 @@ private:
     Flight flight_;
     PanelView shown_;  // with --view; otherwise empty, and the whole panel shows
     std::vector<std::unique_ptr<ViewWindow>> others_;  // the second --view and after
+    std::unique_ptr<ControlsWindow> controls_;        // --controls
     View view_;
     FrameImage frame_;
     Sdl sdl_;
@@ -373,6 +376,7 @@ void Window::present() {
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(renderer_.get());
     for (auto& other : others_) other->present({"view " + other->view().name, message_});
+    if (controls_) controls_->present();
 }
 
 void Window::handle(const SDL_Event& event) {
@@ -382,6 +386,16 @@ void Window::handle(const SDL_Event& event) {
                       : event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ? event.button.windowID
                       : event.type == SDL_MOUSEMOTION ? event.motion.windowID
                                                       : 0;
+    if (controls_ && id != 0 && id == controls_->id()) {
+        bool close = false;
+        if (const std::string said = controls_->handle(event, flight_, close); !said.empty()) {
+            message(said);
+            panel_dirty_ = true;
+        }
+        if (close) quit_ = true;
+        if (event.type == SDL_KEYDOWN) key(event.key);  // the flight's keys work there too
+        return;
+    }
     for (auto& other : others_)
         if (id != 0 && id == other->id()) {
             const ViewWindow::Asked asked = other->handle(event);
