@@ -180,9 +180,9 @@ TEST_F(RenderTest, MaximumTurnLimitsEachUpdateNotEachPicture) {
 
 // ---- Moving images ------------------------------------------------------------
 
-TEST_F(RenderTest, MovingImageShiftsItsStripOverTheTravelBehindTheWindow) {
-    const int travel_x = strip_size.width - window_size.width;    // 120
-    const int travel_y = strip_size.height - window_size.height;  // 20
+// Where the strip stands for a value is the scene's (scene_test.cpp); here,
+// that it is drawn there, only through the window's opening, under its frame.
+TEST_F(RenderTest, MovingImageDrawsItsStripAtItsOffsetOnlyThroughTheWindow) {
     const struct {
         const char* what;
         Point position;
@@ -190,13 +190,8 @@ TEST_F(RenderTest, MovingImageShiftsItsStripOverTheTravelBehindTheWindow) {
         double x, y;
         int offset_x, offset_y;
     } cases[] = {
-        {"x at the start; y start = end = 0 with value 1", across_position, token_across_x, token_across_y, 0, 1, 0, 0},
-        {"x at the end", across_position, token_across_x, token_across_y, 100, 1, travel_x, 0},
-        {"x halfway", across_position, token_across_x, token_across_y, 50, 1, travel_x / 2, 0},
-        {"x beyond the end", across_position, token_across_x, token_across_y, 150, 1, travel_x, 0},
-        {"x before the start", across_position, token_across_x, token_across_y, -20, 1, 0, 0},
-        {"reversed y at its start (20)", reversed_position, token_reversed_x, token_reversed_y, 50, 20, 0, 0},
-        {"reversed y at its end (0)", reversed_position, token_reversed_x, token_reversed_y, 50, 0, 0, travel_y},
+        {"across, halfway", across_position, token_across_x, token_across_y, 50, 1,
+         (strip_size.width - window_size.width) / 2, 0},
         {"reversed y at 5", reversed_position, token_reversed_x, token_reversed_y, 50, 5, 0, 15},
     };
     const int wx = 20, wy = 10;  // inside the window's opening

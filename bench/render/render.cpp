@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "session/flight.h"
 #include "session/panel.h"
 #include "session/picture_size.h"
 
@@ -443,13 +444,13 @@ std::string resolved_face(const char* font_name, u32 weight) {
 // ---- Contact sheet ----------------------------------------------------------
 
 art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
-    constexpr double margin = 16, gap = 8, label_height = 24, max_row_width = 1600;
+    constexpr int gap = 8, label_height = 24;
     constexpr art::Rgb paper{34, 36, 38}, lettering{226, 228, 230};
 
-    // Shelves: each entry's cell is its label over its day and night pictures.
+    // On shelves: each entry's cell is its label over its day and night pictures.
     struct Cell {
         const SheetEntry* entry;
-        double x, y, w, h;
+        double x, y;
     };
     auto label_of = [](const SheetEntry& entry) { return entry.label + "   day | night"; };
     auto use_label_font = [](cairo_t* cr) {
@@ -460,25 +461,18 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
     ContextPtr measure(cairo_create(scratch.get()));
     use_label_font(measure.get());
 
-    std::vector<Cell> cells;
-    double x = margin, y = margin, row_height = 0, sheet_width = 0;
+    std::vector<std::pair<Module*, std::pair<int, int>>> sized;
     for (const SheetEntry& entry : entries) {
         cairo_text_extents_t label;
         cairo_text_extents(measure.get(), label_of(entry).c_str(), &label);
-        const double w = std::max(entry.day.width + gap + entry.night.width, std::ceil(label.x_advance));
-        const double h = label_height + std::max(entry.day.height, entry.night.height);
-        if (x > margin && x + w > max_row_width) {
-            x = margin;
-            y += row_height + margin;
-            row_height = 0;
-        }
-        cells.push_back({&entry, x, y, w, h});
-        x += w + margin;
-        row_height = std::max(row_height, h);
-        sheet_width = std::max(sheet_width, x);
+        const int w = std::max(entry.day.width + gap + entry.night.width, static_cast<int>(std::ceil(label.x_advance)));
+        sized.push_back({nullptr, {w, label_height + std::max(entry.day.height, entry.night.height)}});
     }
-    const double width = std::floor(std::max(sheet_width, 2 * margin));
-    const double height = std::floor(y + row_height + margin);
+    const Shelves shelves = shelve(sized);
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        cells.push_back({&entries[i], double(shelves.gauges[i].x), double(shelves.gauges[i].y)});
+    const double width = shelves.width, height = shelves.height;
 
     Frame frame;
     SurfacePtr surface = frame_surface(frame, "the contact sheet", width, height, paper);

@@ -17,10 +17,8 @@
 #include "scene/scene.h"
 
 namespace bench {
-class Panel;
-}
 
-namespace bench {
+class Panel;
 
 struct RenderOptions {
     bool night = false;  // the dim night ambient
@@ -94,6 +92,5 @@ struct SheetEntry {
     art::Image night;
 };
 art::Image contact_sheet(const std::vector<SheetEntry>& entries);
-
 
 }  // namespace bench
