@@ -243,14 +243,14 @@ struct Box {
 };
 
 struct MouseRect {
-    MouseKind kind;
-    Box box;                       // child: active area; others (0, 0, 0, 0)
-    s32 cursor;                    // -1 outside children; 5 click, 1 increase, 2 decrease
-    u32 help_id;                   // parent only, 0 = none
-    u32 flags;                     // children: 0x20000000 or 0x20200000
-    u32 event_id;                  // sent on a click when there is no function
-    MouseFunction function;        // called on a click, or NULL
-    u32 spare;
+    MouseKind kind;                // [authored]
+    Box box;                       // [authored] child: active area; others (0, 0, 0, 0)
+    s32 cursor;                    // [authored] -1 outside children; 5 click, 1 increase, 2 decrease
+    u32 help_id;                   // [authored] parent only, 0 = none
+    u32 flags;                     // [authored] children: 0x20000000 or 0x20200000
+    u32 event_id;                  // [authored] sent on a click when there is no function
+    MouseFunction function;        // [authored] called on a click, or NULL
+    u32 spare;                     // [authored] 0
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -162,6 +162,10 @@ std::vector<std::string> module_paths() {
 bench::HostOptions host_options() {
     bench::HostOptions options;
     options.bitmap_root = ZANTH_FUZZ_BITMAP_DIR;
+    // One set of decoded bitmaps for every run's host: each background is
+    // decoded once, not once a run.
+    static const std::shared_ptr<bench::BitmapFiles> decoded = std::make_shared<bench::BitmapFiles>();
+    options.bitmap_files = decoded;
     return options;
 }
 

@@ -389,7 +389,7 @@ TEST(Flight, RunsTheModulesFromWhereTheOptionsSayAndPlacesThem) {
         ASSERT_EQ(flight.gauges().size(), 2u);
         EXPECT_EQ(flight.title(), "2 modules");
         for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(flight.gauges()[i].module->path, options.modules[i]) << "no copy";
-        const bench::FlightGauge& gear = flight.gauges()[1];
+        const bench::PlacedGauge& gear = flight.gauges()[1];
         EXPECT_EQ(flight.at(gear.x, gear.y), &gear);
         EXPECT_EQ(flight.at(gear.x + gear.width - 1, gear.y + gear.height - 1), &gear);
         EXPECT_EQ(flight.at(gear.x - 1, gear.y), nullptr) << "the margin between gauges";
@@ -407,7 +407,7 @@ TEST(Flight, RunsTheModulesFromWhereTheOptionsSayAndPlacesThem) {
         EXPECT_EQ(flight.height(), layout.height);
         ASSERT_EQ(flight.gauges().size(), layout.gauges.size());
         for (std::size_t i = 0; i < layout.gauges.size(); ++i) {
-            const bench::FlightGauge& g = flight.gauges()[i];
+            const bench::PlacedGauge& g = flight.gauges()[i];
             EXPECT_EQ(g.module->name, layout.gauges[i].module);
             EXPECT_EQ(std::make_pair(g.x, g.y), std::make_pair(layout.gauges[i].x, layout.gauges[i].y)) << g.module->name;
             EXPECT_EQ(fs::path(g.module->path).parent_path(), fs::path(ZANTH_MODULE_DIR)) << g.module->name;

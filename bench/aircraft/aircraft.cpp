@@ -258,6 +258,8 @@ Aircraft::Aircraft(Host& host) : host_(host), store_(host.store()), systems_(ini
     host_.on_unanswered([this](const KeyEvent& event) { heard_unanswered(event); });
 }
 
+bool Aircraft::gear_lever_down() const { return store_.get(gear_lever) >= 0.5; }
+
 Aircraft::~Aircraft() {
     for (const Row& row : event_rows) host_.answer(row.event, {});
     host_.on_unanswered({});

@@ -82,6 +82,10 @@ public:
 
     const std::vector<LeftAlone>& left_alone() const { return left_alone_; }
 
+    // Where the gear lever stands, as the gear panel's clicks and the keys
+    // moved it.
+    bool gear_lever_down() const;
+
     // One row of the table of key events (answers.cpp).
     struct EventRow;
 

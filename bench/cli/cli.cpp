@@ -108,6 +108,119 @@ u32 u32_of(const std::string& option, const std::string& what, const std::string
     return *value;
 }
 
+// ---- The options, one row each --------------------------------------------------
+
+void read_set(Options& o, const std::string&, const std::string& text) {
+    const std::vector<std::string> parts = split(text, '=');
+    if (parts.size() != 2) refuse("--set: " + quote(text) + " is not TOKEN=VALUE");
+    const u32 token = u32_of("--set", "token ", parts[0]);
+    // As in a scenario: token 0 is no simulator variable.
+    if (token == 0) refuse("--set: token " + quote(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
+    std::optional<double> number = read_double(parts[1]);
+    if (!number) refuse("--set: value " + quote(parts[1]) + " is not a finite number");
+    for (const SetValue& earlier : o.sets)
+        if (earlier.token == token) refuse("--set: token " + parts[0] + " set twice");
+    o.sets.push_back({token, *number});
+}
+
+void read_frames(Options& o, const std::string&, const std::string& text) {
+    std::optional<int> count = read_int(text);
+    if (!count) refuse("--frames: " + quote(text) + " is not a whole number");
+    if (*count < 0) refuse("--frames: " + text + " is negative");
+    o.frames = *count;
+}
+
+void read_click(Options& o, const std::string&, const std::string& text) {
+    const std::vector<std::string> parts = split(text, ':');
+    const std::vector<std::string> point = parts.size() == 2 ? split(parts[1], ',') : std::vector<std::string>{};
+    if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quote(text) + " is not NAME:X,Y");
+    std::optional<int> x = read_int(point[0]), y = read_int(point[1]);
+    if (!x || !y) refuse("--click: " + quote(text) + ": the point is not two whole numbers X,Y");
+    o.clicks.push_back({text, parts[0], *x, *y});
+}
+
+void read_without(Options& o, const std::string&, const std::string& name) {
+    const auto* found = std::find_if(std::begin(outside_variables), std::end(outside_variables),
+                                     [&](const OutsideVariable& v) { return name == v.name; });
+    if (found == std::end(outside_variables)) refuse("--without: the bench registers no outside variable " + quote(name));
+    o.host.outside.*found->registered = false;
+}
+
+void read_failure(Options& o, const std::string& option, const std::string& text) {
+    const u32 key = u32_of(option, "key ", text);
+    if (key == 0) refuse("--failure: key 0 ends a failure list; failure keys start at 1");
+    o.failures.push_back(key);
+}
+
+void read_scale(Options& o, const std::string&, const std::string& text) {
+    std::optional<double> scale = read_double(text);
+    if (!scale) refuse("--scale: " + quote(text) + " is not a number");
+    if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
+    o.scale = *scale;
+    if (o.command == Options::Command::window) o.zoom = *scale;
+}
+
+void read_fps(Options& o, const std::string&, const std::string& text) {
+    std::optional<int> fps = read_int(text);
+    if (!fps) refuse("--fps: " + quote(text) + " is not a whole number");
+    if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
+    o.fps = *fps;
+}
+
+// What an empty value of a naming option fails to name.
+std::string name_kind(const std::string& option) {
+    if (option == "--png" || option == "--sheet") return "file name";
+    if (option == "--gauge") return "module name";
+    return "name";
+}
+
+// A file, folder or module name, which may not be empty: what it names is
+// checked once every argument is read.
+template <std::string Options::*field>
+void read_name(Options& o, const std::string& option, const std::string& text) {
+    if (text.empty()) refuse(option + ": an empty " + name_kind(option));
+    o.*field = text;
+}
+
+template <bool Options::*field>
+void read_switch(Options& o, const std::string&, const std::string&) {
+    o.*field = true;
+}
+
+struct OptionRow {
+    const char* name;
+    bool once;         // a second use would silently replace the first
+    bool takes_value;
+    void (*read)(Options&, const std::string& option, const std::string& value);
+};
+
+// clang-format off
+const OptionRow option_rows[] = {
+    {.name = "--set",       .once = false, .takes_value = true,  .read = read_set},
+    {.name = "--frames",    .once = true,  .takes_value = true,  .read = read_frames},
+    {.name = "--click",     .once = false, .takes_value = true,  .read = read_click},
+    {.name = "--order",     .once = true,  .takes_value = true,  .read = [](Options& o, const std::string&, const std::string& v) { o.order = split(v, ','); }},
+    {.name = "--without",   .once = false, .takes_value = true,  .read = read_without},
+    {.name = "--bitmaps",   .once = true,  .takes_value = true,  .read = [](Options& o, const std::string& opt, const std::string& v) {
+        if (v.empty()) refuse(opt + ": an empty directory name");
+        o.host.bitmap_root = v;
+    }},
+    {.name = "--light",     .once = true,  .takes_value = true,  .read = [](Options& o, const std::string& opt, const std::string& v) { o.light = u32_of(opt, "", v); }},
+    {.name = "--failure",   .once = false, .takes_value = true,  .read = read_failure},
+    {.name = "--png",       .once = true,  .takes_value = true,  .read = read_name<&Options::png>},
+    {.name = "--gauge",     .once = true,  .takes_value = true,  .read = read_name<&Options::gauge>},
+    {.name = "--night",     .once = false, .takes_value = false, .read = read_switch<&Options::night>},
+    {.name = "--scale",     .once = true,  .takes_value = true,  .read = read_scale},
+    {.name = "--panel",     .once = true,  .takes_value = true,  .read = read_name<&Options::panel>},
+    {.name = "--modules",   .once = true,  .takes_value = true,  .read = read_name<&Options::modules_dir>},
+    {.name = "--scenario",  .once = true,  .takes_value = true,  .read = read_name<&Options::scenario>},
+    {.name = "--animation", .once = true,  .takes_value = true,  .read = read_name<&Options::animation>},
+    {.name = "--fps",       .once = true,  .takes_value = true,  .read = read_fps},
+    {.name = "--small",     .once = true,  .takes_value = false, .read = read_switch<&Options::small_pictures>},
+    {.name = "--sheet",     .once = true,  .takes_value = true,  .read = read_name<&Options::sheet>},
+};
+// clang-format on
+
 // Reads the command line in one pass; checks that need every argument
 // (module names, options that need another) follow.
 class Parser {
@@ -171,99 +284,11 @@ private:
         if (inspect && arg != "--bitmaps") refuse("inspect: " + escaped(arg) + " does not apply; inspect takes --bitmaps DIR and one module");
         if (options_.command == Options::Command::window && window_refuses(arg))
             refuse("window: " + escaped(arg) + " does not apply; the window runs until it is closed and draws on the screen");
-        if (arg == "--set") {
-            const std::string text = value(arg, i);
-            const std::vector<std::string> parts = split(text, '=');
-            if (parts.size() != 2) refuse("--set: " + quote(text) + " is not TOKEN=VALUE");
-            const u32 token = u32_of(arg, "token ", parts[0]);
-            // As in a scenario: token 0 is no simulator variable.
-            if (token == 0)
-                refuse("--set: token " + quote(parts[0]) + " is not a token from 0x1 to 0xffffffff; token 0 means none");
-            std::optional<double> number = read_double(parts[1]);
-            if (!number) refuse("--set: value " + quote(parts[1]) + " is not a finite number");
-            for (const SetValue& earlier : options_.sets)
-                if (earlier.token == token) refuse("--set: token " + parts[0] + " set twice");
-            options_.sets.push_back({token, *number});
-        } else if (arg == "--frames") {
-            once(arg);
-            const std::string text = value(arg, i);
-            std::optional<int> count = read_int(text);
-            if (!count) refuse("--frames: " + quote(text) + " is not a whole number");
-            if (*count < 0) refuse("--frames: " + text + " is negative");
-            options_.frames = *count;
-        } else if (arg == "--click") {
-            const std::string text = value(arg, i);
-            const std::vector<std::string> parts = split(text, ':');
-            const std::vector<std::string> point = parts.size() == 2 ? split(parts[1], ',') : std::vector<std::string>{};
-            if (parts.size() != 2 || parts[0].empty() || point.size() != 2) refuse("--click: " + quote(text) + " is not NAME:X,Y");
-            std::optional<int> x = read_int(point[0]), y = read_int(point[1]);
-            if (!x || !y) refuse("--click: " + quote(text) + ": the point is not two whole numbers X,Y");
-            options_.clicks.push_back({text, parts[0], *x, *y});
-        } else if (arg == "--order") {
-            once(arg);
-            options_.order = split(value(arg, i), ',');
-        } else if (arg == "--without") {
-            const std::string name = value(arg, i);
-            OutsideVariables& outside = options_.host.outside;
-            if (name == "Decision.Height") outside.decision_height = false;
-            else if (name == "FD.Mode.Select") outside.fd_mode_select = false;
-            else if (name == "FD.Alt.Hold") outside.fd_alt_hold = false;
-            else if (name == "FD.Pitch.Command") outside.fd_pitch_command = false;
-            else refuse("--without: the bench registers no outside variable " + quote(name));
-        } else if (arg == "--bitmaps") {
-            once(arg);
-            options_.host.bitmap_root = value(arg, i);
-            if (options_.host.bitmap_root.empty()) refuse("--bitmaps: an empty directory name");
-        } else if (arg == "--light") {
-            once(arg);
-            options_.light = u32_of(arg, "", value(arg, i));
-        } else if (arg == "--failure") {
-            const u32 key = u32_of(arg, "key ", value(arg, i));
-            if (key == 0) refuse("--failure: key 0 ends a failure list; failure keys start at 1");
-            options_.failures.push_back(key);
-        } else if (arg == "--png") {
-            once(arg);
-            options_.png = value(arg, i);
-            if (options_.png.empty()) refuse("--png: an empty file name");
-        } else if (arg == "--gauge") {
-            once(arg);
-            options_.gauge = value(arg, i);
-            if (options_.gauge.empty()) refuse("--gauge: an empty module name");
-        } else if (arg == "--night") {
-            options_.night = true;
-        } else if (arg == "--scale") {
-            once(arg);
-            const std::string text = value(arg, i);
-            std::optional<double> scale = read_double(text);
-            if (!scale) refuse("--scale: " + quote(text) + " is not a number");
-            if (!(*scale > 0.0 && *scale <= 16.0)) refuse("--scale: " + text + " is not above 0 and up to 16");
-            options_.scale = *scale;
-            if (options_.command == Options::Command::window) options_.zoom = *scale;
-        } else if (arg == "--panel" || arg == "--modules" || arg == "--scenario" || arg == "--animation") {
-            once(arg);
-            std::string& field = arg == "--panel"      ? options_.panel
-                                 : arg == "--modules"  ? options_.modules_dir
-                                 : arg == "--scenario" ? options_.scenario
-                                                       : options_.animation;
-            field = value(arg, i);
-            if (field.empty()) refuse(arg + ": an empty name");
-        } else if (arg == "--fps") {
-            once(arg);
-            const std::string text = value(arg, i);
-            std::optional<int> fps = read_int(text);
-            if (!fps) refuse("--fps: " + quote(text) + " is not a whole number");
-            if (*fps < 1 || *fps > 30) refuse("--fps: " + text + " is not from 1 to 30");
-            options_.fps = *fps;
-        } else if (arg == "--small") {
-            once(arg);
-            options_.small_pictures = true;
-        } else if (arg == "--sheet") {
-            once(arg);
-            options_.sheet = value(arg, i);
-            if (options_.sheet.empty()) refuse("--sheet: an empty file name");
-        } else {
-            refuse("unknown option " + escaped(arg));
-        }
+        const OptionRow* row = std::find_if(std::begin(option_rows), std::end(option_rows),
+                                            [&](const OptionRow& r) { return arg == r.name; });
+        if (row == std::end(option_rows)) refuse("unknown option " + escaped(arg));
+        if (row->once) once(arg);
+        row->read(options_, arg, row->takes_value ? value(arg, i) : std::string());
     }
 
     void known_module(const std::string& option, const std::string& name, const std::set<std::string>& names) {

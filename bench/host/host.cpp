@@ -32,12 +32,6 @@ std::uintptr_t word(T* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-std::string hex_id(u32 id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(id));
-    return text;
-}
-
 // The source variables of an element, by type.
 template <class Visit>
 void for_each_source(ElementHeader& element, Visit&& visit) {
@@ -158,25 +152,31 @@ struct ServiceEntries {
         if (active_host().log_call(service::unregister_named, {}, name)) active_host().svc_unregister_named(name);
     }
 
+    // Each slot is filled through its service's alias, so that an entry
+    // whose signature is not the one the gauges call fails to compile.
+    template <class Service>
+    static void put(std::vector<void*>& table, unsigned slot, Service entry) {
+        table[slot] = reinterpret_cast<void*>(entry);
+    }
+
     static std::vector<void*> table() {
         std::vector<void*> table(service::table_slots, nullptr);
-        auto put = [&](unsigned slot, auto fn) { table[slot] = reinterpret_cast<void*>(fn); };
-        put(service::query_elements, query);
-        put(service::install_elements, install);
-        put(service::initialize_elements, initialize);
-        put(service::update_elements, update);
-        put(service::generate_elements, generate);
-        put(service::draw_elements, draw);
-        put(service::kill_elements, kill);
-        put(service::install_mouse, install_mouse);
-        put(service::register_mouse, register_mouse);
-        put(service::unregister_mouse, unregister_mouse);
-        put(service::send_key_event, send_key_event);
-        put(service::register_named, register_named);
-        put(service::bind_module_var, bind_module_var);
-        put(service::bind_named, bind_named);
-        put(service::refresh_module_var, refresh);
-        put(service::unregister_named, unregister_named);
+        put<service::QueryElements>(table, service::query_elements, query);
+        put<service::InstallElements>(table, service::install_elements, install);
+        put<service::InitializeElements>(table, service::initialize_elements, initialize);
+        put<service::UpdateElements>(table, service::update_elements, update);
+        put<service::GenerateElements>(table, service::generate_elements, generate);
+        put<service::DrawElements>(table, service::draw_elements, draw);
+        put<service::KillElements>(table, service::kill_elements, kill);
+        put<service::InstallMouse>(table, service::install_mouse, install_mouse);
+        put<service::RegisterMouse>(table, service::register_mouse, register_mouse);
+        put<service::UnregisterMouse>(table, service::unregister_mouse, unregister_mouse);
+        put<service::SendKeyEvent>(table, service::send_key_event, send_key_event);
+        put<service::RegisterNamed>(table, service::register_named, register_named);
+        put<service::BindModuleVar>(table, service::bind_module_var, bind_module_var);
+        put<service::BindNamed>(table, service::bind_named, bind_named);
+        put<service::RefreshModuleVar>(table, service::refresh_module_var, refresh);
+        put<service::UnregisterNamed>(table, service::unregister_named, unregister_named);
         return table;
     }
 };
@@ -233,17 +233,10 @@ std::shared_ptr<const art::DecodedBitmap> decoded(const std::optional<std::vecto
     return bitmap ? std::make_shared<const art::DecodedBitmap>(std::move(*bitmap)) : nullptr;
 }
 
-// Bitmap files as decoded, shared by every module and host of the process
-// that reads the same file unchanged since (a host per run, as in fuzzing,
-// would otherwise decode every background again).
-struct FileStamp {
-    std::uintmax_t size = 0;
-    std::int64_t written = 0;  // nanoseconds
-    bool operator==(const FileStamp&) const = default;
-};
+}  // namespace
 
 // A file's size and time of writing, or nothing when it is not there.
-std::optional<FileStamp> stamp_of(const std::string& path) {
+std::optional<BitmapFiles::FileStamp> BitmapFiles::stamp_of(const std::string& path) {
 #if defined(__wasi__)
     // The page's libc++ has no <filesystem>; its files never change.
     struct stat status;
@@ -260,28 +253,21 @@ std::optional<FileStamp> stamp_of(const std::string& path) {
 #endif
 }
 
-std::shared_ptr<const art::DecodedBitmap> decoded_file(const std::string& path) {
-    struct Kept {
-        FileStamp stamp;
-        std::shared_ptr<const art::DecodedBitmap> bitmap;
-    };
-    static std::map<std::string, Kept> kept;
+std::shared_ptr<const art::DecodedBitmap> BitmapFiles::read(const std::string& path) {
     const std::optional<FileStamp> stamp = stamp_of(path);
     if (!stamp) return nullptr;
-    if (auto found = kept.find(path); found != kept.end() && found->second.stamp == *stamp) return found->second.bitmap;
+    if (auto found = kept_.find(path); found != kept_.end() && found->second.stamp == *stamp) return found->second.bitmap;
     std::shared_ptr<const art::DecodedBitmap> bitmap = decoded(art::read_file(path));
-    kept[path] = {*stamp, bitmap};
+    kept_[path] = {*stamp, bitmap};
     return bitmap;
 }
-
-}  // namespace
 
 const art::DecodedBitmap* Module::bitmap(u32 id) {
     auto found = bitmap_cache.find(id);
     if (found == bitmap_cache.end()) {
         std::shared_ptr<const art::DecodedBitmap> bitmap =
             library && library->has_resources() ? decoded(library->bitmap_resource(id))
-                                                : decoded_file(bitmap_dir + "/" + art::bitmap_file_name(id));
+                                                : bitmap_files->read(bitmap_dir + "/" + art::bitmap_file_name(id));
         found = bitmap_cache.emplace(id, std::move(bitmap)).first;
     }
     return found->second.get();
@@ -289,7 +275,10 @@ const art::DecodedBitmap* Module::bitmap(u32 id) {
 
 // ---- Host: lifecycle --------------------------------------------------------
 
-Host::Host(HostOptions options) : options_(std::move(options)), service_table_(ServiceEntries::table()) {
+Host::Host(HostOptions options)
+    : options_(std::move(options)),
+      bitmap_files_(options_.bitmap_files ? options_.bitmap_files : std::make_shared<BitmapFiles>()),
+      service_table_(ServiceEntries::table()) {
     previous_active_ = g_active;
     g_active = this;
     register_outside();
@@ -304,11 +293,12 @@ Host::~Host() {
 Host* Host::active() { return g_active; }
 
 void Host::register_outside() {
-    const OutsideVariables& outside = options_.outside;
-    if (outside.decision_height) named_["Decision.Height"] = {&decision_height_, named_var_type, "bench"};
-    if (outside.fd_mode_select) named_["FD.Mode.Select"] = {&fd_mode_select_, named_var_type, "bench"};
-    if (outside.fd_alt_hold) named_["FD.Alt.Hold"] = {&fd_alt_hold_, named_var_type, "bench"};
-    if (outside.fd_pitch_command) named_["FD.Pitch.Command"] = {&fd_pitch_command_, named_var_type, "bench"};
+    // The storage of each, in the order of outside_variables.
+    void* const storage[] = {&decision_height_, &fd_mode_select_, &fd_alt_hold_, &fd_pitch_command_};
+    static_assert(std::size(storage) == std::size(outside_variables));
+    for (std::size_t i = 0; i < std::size(outside_variables); ++i)
+        if (options_.outside.*outside_variables[i].registered)
+            named_[outside_variables[i].name] = {storage[i], named_var_type, "bench"};
 }
 
 namespace {
@@ -355,9 +345,9 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
     }
     const LinkageRecord& linkage = *module->linkage;
     if (linkage.module_id != linkage_module_id)
-        fail("Linkage has module id 0x" + hex_id(linkage.module_id) + ", not 0x13");
+        fail("Linkage has module id " + hex_text(linkage.module_id, Hex::field) + ", not 0x13");
     if (module->import_table->entries[0].import_id != import_id_services)
-        fail("ImportTable entry 1 has import id 0x" + hex_id(module->import_table->entries[0].import_id) +
+        fail("ImportTable entry 1 has import id " + hex_text(module->import_table->entries[0].import_id, Hex::field) +
              ", not the service table's 0xf");
     using Held = Library::Held;
     const auto own = [&](const void* address, Held kind, const std::string& what) {
@@ -403,6 +393,7 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
 #endif
     std::string root = options_.bitmap_root.empty() ? directory_of(path) + "/../bitmaps" : options_.bitmap_root;
     module->bitmap_dir = root + "/" + module->name;
+    module->bitmap_files = bitmap_files_;
     return module;
 }
 
@@ -643,7 +634,7 @@ void Host::install_element(ElementHeader* element) {
             st.image->height = bmp->height;
             st.image->depth = static_cast<u32>(bmp->depth);
         } else {
-            problems_.push_back(current_->name + ": no bitmap " + hex_id(st.image->bitmap_id));
+            problems_.push_back(current_->name + ": no bitmap " + hex_text(st.image->bitmap_id, Hex::bitmap));
         }
         image->image_handle = st.image.get();
         break;
@@ -787,6 +778,14 @@ void Host::svc_unregister_mouse(MouseRect* list, GaugeHeader* gauge) {
     if (mouse_.size() == before) problems_.push_back(current_->name + ": unregistered a mouse list it never installed");
 }
 
+u32 Host::help_id(const Module& m) const {
+    const MouseRegistration* registration = mouse(m);
+    if (registration == nullptr) return 0;
+    for (const MouseRect* r = registration->list; r->kind != MouseKind::end_of_list; ++r)
+        if (r->kind == MouseKind::parent && r->help_id != 0) return r->help_id;
+    return 0;
+}
+
 const MouseRegistration* Host::mouse(const Module& m) const {
     for (const MouseRegistration& r : mouse_)
         if (r.module == &m && r.registered) return &r;
@@ -866,8 +865,8 @@ void Host::svc_bind_module_var(ModuleVar* var) { bound_.set(var, current_); }
 // A real host refreshes only what was bound; the variable is left as it is.
 void Host::svc_refresh(ModuleVar* var) {
     if (!bound_.contains(var)) {
-        problems_.push_back(current_->name + " refreshed a module variable it never bound (token 0x" +
-                            hex_id(var->token) + ")");
+        problems_.push_back(current_->name + " refreshed a module variable it never bound (token " +
+                            hex_text(var->token, Hex::field) + ")");
         return;
     }
     refresh(*var);

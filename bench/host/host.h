@@ -19,6 +19,7 @@
 
 #include "art/bmp.h"
 #include "frame/gauge_records.h"
+#include "frame/named_variables.h"
 #include "host/needle.h"
 #include "host/pointer_map.h"
 #include "host/store.h"
@@ -156,11 +157,47 @@ struct OutsideVariables {
     bool fd_pitch_command = true;  // "FD.Pitch.Command", f64, 0.0
 };
 
+// Each outside variable by name, and the switch that registers it.
+struct OutsideVariable {
+    const char* name;
+    bool OutsideVariables::*registered;
+};
+inline constexpr OutsideVariable outside_variables[] = {
+    {zanth::decision_height_name, &OutsideVariables::decision_height},
+    {zanth::fd_mode_select_name, &OutsideVariables::fd_mode_select},
+    {zanth::fd_alt_hold_name, &OutsideVariables::fd_alt_hold},
+    {zanth::fd_pitch_command_name, &OutsideVariables::fd_pitch_command},
+};
+
+// A native module's bitmap files as decoded, by path, each kept while the
+// file is unchanged: hosts that share one (a host per fuzz run) decode each
+// background once.
+class BitmapFiles {
+public:
+    // Null when the file is not there or is no bitmap.
+    std::shared_ptr<const art::DecodedBitmap> read(const std::string& path);
+
+private:
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::int64_t written = 0;  // nanoseconds
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Kept {
+        FileStamp stamp;
+        std::shared_ptr<const art::DecodedBitmap> bitmap;
+    };
+    static std::optional<FileStamp> stamp_of(const std::string& path);
+    std::map<std::string, Kept> kept_;
+};
+
 struct HostOptions {
     OutsideVariables outside;
     // Where native modules find their bitmaps: <dir>/<module name>/<id>.bmp.
     // Empty: <module dir>/../bitmaps.
     std::string bitmap_root;
+    // Where bitmap files are read and kept; null: the host's own.
+    std::shared_ptr<BitmapFiles> bitmap_files;
     // The most service calls each module's log keeps (CallLog). 0, the
     // default, keeps none: the tests that compare call sequences ask for it.
     std::size_t call_log_limit = 0;
@@ -213,6 +250,7 @@ struct Module {
     ElementHeader* root() const { return *gauge->root; }
     const art::DecodedBitmap* bitmap(u32 id);
     std::string bitmap_dir;
+    std::shared_ptr<BitmapFiles> bitmap_files;  // the host's
     std::unique_ptr<ModuleCache> render_cache;
 };
 
@@ -320,6 +358,9 @@ public:
     // module's registered mouse list, in list order, whose box holds the
     // point; nullptr for none.
     const MouseRect* mouse_rect_at(const Module& m, int x, int y) const;
+    // The help id of the module's registered mouse list (its parent
+    // record's), or 0 for none.
+    u32 help_id(const Module& m) const;
     // The key events sent, oldest first: the latest key_event_limit of them
     // (when full, the oldest half is dropped and counted).
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
@@ -395,6 +436,7 @@ private:
     void register_outside();
 
     HostOptions options_;
+    std::shared_ptr<BitmapFiles> bitmap_files_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::string> order_;
     Module* current_ = nullptr;

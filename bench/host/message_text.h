@@ -42,10 +42,23 @@ inline std::string number_text(double number) {
     return text;
 }
 
-// A token or event id in hex: 0x3D, 0x10155.
-inline std::string hex_text(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+// One number through a printf format: formatted("%.1f s", 2.5) is "2.5 s".
+inline std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// How a number is shown in hex: tokens and event ids as 0x3D and 0x10155;
+// record fields as the inspector lists them, 0x3d; bitmap ids as their
+// file names spell them, 3e8.
+enum class Hex { token, field, bitmap };
+
+// `digits`: at least that many, with leading zeros (a colour: 0x00ff00).
+inline std::string hex_text(std::uint32_t value, Hex style = Hex::token, int digits = 0) {
+    char text[24];
+    const char* format = style == Hex::token ? "0x%0*X" : style == Hex::field ? "0x%0*x" : "%0*x";
+    std::snprintf(text, sizeof text, format, digits, static_cast<unsigned>(value));
     return text;
 }
 

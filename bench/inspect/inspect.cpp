@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/library.h"
+#include "host/message_text.h"
 
 namespace bench {
 
@@ -27,17 +28,9 @@ std::string num(Number value) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-std::string hex(u32 value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(value));
-    return text;
-}
+std::string hex(u32 value) { return hex_text(value, Hex::field); }
 
-std::string colour(u32 value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(value));
-    return text;
-}
+std::string colour(u32 value) { return hex_text(value, Hex::field, 6); }
 
 std::string point(Point p) {
     char text[32];

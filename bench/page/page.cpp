@@ -142,7 +142,7 @@ PAGE_EXPORT(page_start) void page_start(const char* layout, const char* scenario
         if (end + 1 == list.size()) throw std::runtime_error("failure keys \"" + list + "\": a comma ends the list");
     }
     p.flight = std::make_unique<Flight>(p.options);
-    for (const FlightGauge& g : p.flight->gauges())
+    for (const PlacedGauge& g : p.flight->gauges())
         p.gauges.push_back({g.x, g.y, g.width, g.height, g.module->name.c_str()});
 }
 
@@ -216,7 +216,7 @@ PAGE_EXPORT(page_click) int page_click(int x, int y) {
 // gauges overlap), or -1.
 PAGE_EXPORT(page_gauge_at) int page_gauge_at(int x, int y) {
     Flight& f = flight();
-    const FlightGauge* g = f.at(x, y);
+    const PlacedGauge* g = f.at(x, y);
     return g ? static_cast<int>(g - f.gauges().data()) : -1;
 }
 
@@ -224,7 +224,7 @@ PAGE_EXPORT(page_gauge_at) int page_gauge_at(int x, int y) {
 // (zanth::cursor_click, _increase, _decrease), or cursor_none.
 PAGE_EXPORT(page_cursor) std::int32_t page_cursor(int x, int y) {
     Flight& f = flight();
-    const FlightGauge* g = f.at(x, y);
+    const PlacedGauge* g = f.at(x, y);
     const zanth::MouseRect* rect = g ? f.host().mouse_rect_at(*g->module, x - g->x, y - g->y) : nullptr;
     return rect ? rect->cursor : zanth::cursor_none;
 }

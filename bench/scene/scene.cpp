@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "frame/gauge_frame.h"
+#include "host/message_text.h"
 #include "host/needle.h"
 
 namespace bench {
@@ -122,9 +123,7 @@ private:
         const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
         if (bmp == nullptr && std::find(missing_.begin(), missing_.end(), id) == missing_.end()) {
             missing_.push_back(id);
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(id));
-            out_.problems.push_back(module_.name + ": no bitmap " + hex);
+            out_.problems.push_back(module_.name + ": no bitmap " + hex_text(id, Hex::bitmap));
         }
         return bmp;
     }

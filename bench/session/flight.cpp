@@ -18,7 +18,7 @@ Shelves shelve(const std::vector<std::pair<Module*, std::pair<int, int>>>& sized
             y += row_height + margin;
             row_height = 0;
         }
-        shelves.gauges.push_back({module, x, y, w, h});
+        shelves.gauges.push_back({.module = module, .x = x, .y = y, .width = w, .height = h});
         x += w + margin;
         row_height = std::max(row_height, h);
         shelves.width = std::max(shelves.width, x);
@@ -48,7 +48,7 @@ Flight::~Flight() = default;
 
 void Flight::place() {
     if (Panel* p = panel()) {
-        for (const PlacedGauge& g : p->gauges()) gauges_.push_back({g.module, g.x, g.y, g.width, g.height});
+        gauges_ = p->gauges();
         width_ = p->layout().width;
         height_ = p->layout().height;
         title_ = p->layout().name;
@@ -67,10 +67,9 @@ void Flight::place() {
     title_ = std::to_string(gauges_.size()) + (gauges_.size() == 1 ? " module" : " modules");
 }
 
-const FlightGauge* Flight::at(int x, int y) const {
-    for (auto g = gauges_.rbegin(); g != gauges_.rend(); ++g)
-        if (g->contains(x, y)) return &*g;
-    return nullptr;
+const PlacedGauge* Flight::at(int x, int y) const {
+    const std::optional<GaugePoint> point = gauge_at(gauges_, x, y);
+    return point ? point->gauge : nullptr;
 }
 
 void Flight::update() {
@@ -91,9 +90,7 @@ void Flight::step() {
 }
 
 std::optional<ClickResult> Flight::click(int x, int y) {
-    const FlightGauge* g = at(x, y);
-    if (g == nullptr) return std::nullopt;
-    return host().click(*g->module, x - g->x, y - g->y);
+    return click_at(host(), gauges_, x, y);
 }
 
 bool Flight::toggle_failure(u32 key) {

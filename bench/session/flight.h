@@ -15,29 +15,19 @@
 #include <vector>
 
 #include "aircraft/aircraft.h"
-#include "session/options.h"
 #include "host/host.h"
+#include "session/options.h"
+#include "session/panel.h"
 #include "session/run.h"
 #include "session/scenario.h"
 
 namespace bench {
 
-class Panel;
-
-// A gauge at its place on the panel picture.
-struct FlightGauge {
-    Module* module = nullptr;
-    int x = 0, y = 0;           // top-left corner on the panel
-    int width = 0, height = 0;  // its background's size
-
-    bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
-
 // Boxes side by side, a margin round each, in rows broken before one would
 // pass 1600 pixels: the gauges given by path (sizes their own), and the
 // contact sheet's cells (no module).
 struct Shelves {
-    std::vector<FlightGauge> gauges;
+    std::vector<PlacedGauge> gauges;
     int width = 0, height = 0;
 };
 Shelves shelve(const std::vector<std::pair<Module*, std::pair<int, int>>>& sized);
@@ -63,9 +53,9 @@ public:
     int height() const { return height_; }
     // What is flown: the layout's name, or "N modules".
     const std::string& title() const { return title_; }
-    const std::vector<FlightGauge>& gauges() const { return gauges_; }
+    const std::vector<PlacedGauge>& gauges() const { return gauges_; }
     // The gauge under a panel point, the one drawn last where gauges overlap.
-    const FlightGauge* at(int x, int y) const;
+    const PlacedGauge* at(int x, int y) const;
 
     // One update at the bench's update rate, as a panel run makes it:
     // simulated time passes, then what a playing scenario does at that
@@ -107,7 +97,7 @@ private:
 
     Options run_options_;  // the session keeps a reference to these
     std::unique_ptr<Session> session_;
-    std::vector<FlightGauge> gauges_;
+    std::vector<PlacedGauge> gauges_;
     int width_ = 0, height_ = 0;
     std::string title_;
     std::optional<Scenario> scenario_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/message_text.h"
+
 namespace bench {
 
 namespace {
@@ -66,11 +68,6 @@ const std::vector<KeyRow> rows = {
 };
 // clang-format on
 
-std::string number(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 double moved(const KeyRow& row, double now) {
     const double to = now + row.amount;
@@ -125,12 +122,12 @@ std::string apply_key(Flight& flight, const KeyRow& row) {
     case A::flight_value: {
         const double to = moved(row, controls->value(row.value).value_or(0.0));
         controls->set(row.value, to);
-        return std::string(row.value) + " " + number("%g", to);
+        return std::string(row.value) + " " + formatted("%g", to);
     }
     case A::throttles: {
         const double to = moved(row, controls->value("throttle1").value_or(0.0));
         for (const char* throttle : {"throttle1", "throttle2", "throttle3"}) controls->set(throttle, to);
-        return "throttles " + number("%+.0f %%", to * 100);
+        return "throttles " + formatted("%+.0f %%", to * 100);
     }
     case A::engines: {
         const bool running = controls->value("engine1").value_or(0.0) > 0.5;
@@ -153,10 +150,10 @@ std::string apply_key(Flight& flight, const KeyRow& row) {
                 if (detent < now - 1e-9) to = detent;
         }
         controls->set("flaps", to);
-        return "flaps " + number("%g", to);
+        return "flaps " + formatted("%g", to);
     }
     case A::gear: {
-        const bool down = flight.host().get(token_gear_lever) >= 0.5;
+        const bool down = flight.aircraft().gear_lever_down();
         flight.host().send_key_event({down ? event_gear_up : event_gear_down, 0, "keyboard", false});
         return down ? "gear lever up" : "gear lever down";
     }

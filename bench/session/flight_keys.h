@@ -76,9 +76,6 @@ std::vector<std::pair<std::string, std::string>> key_help(KeysOf front_end = Key
 // here.
 std::string apply_key(Flight& flight, const KeyRow& row);
 
-// The gear lever's token, 0 up and 1 down, which the gear key reads.
-inline constexpr u32 token_gear_lever = 0x14B;
-
 // The flap detents the flap keys step through, in degrees.
 inline constexpr double flap_detents[] = {0, 2, 5, 15, 25, 30, 40};
 

@@ -76,16 +76,16 @@ PlacedGauge* Panel::find(const std::string& module) {
     return nullptr;
 }
 
-std::optional<GaugePoint> Panel::at(int x, int y) {
-    for (auto g = gauges_.rbegin(); g != gauges_.rend(); ++g)
+std::optional<GaugePoint> gauge_at(const std::vector<PlacedGauge>& gauges, int x, int y) {
+    for (auto g = gauges.rbegin(); g != gauges.rend(); ++g)
         if (g->contains(x, y)) return GaugePoint{&*g, x - g->x, y - g->y};
     return std::nullopt;
 }
 
-std::optional<ClickResult> Panel::click(int x, int y) {
-    std::optional<GaugePoint> point = at(x, y);
+std::optional<ClickResult> click_at(Host& host, const std::vector<PlacedGauge>& gauges, int x, int y) {
+    std::optional<GaugePoint> point = gauge_at(gauges, x, y);
     if (!point) return std::nullopt;
-    return host_.click(*point->gauge->module, point->x, point->y);
+    return host.click(*point->gauge->module, point->x, point->y);
 }
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 // A panel on the bench: the layout's modules loaded into one host, in its
-// load order, each at its place, its size its background bitmap's. Every
-// front end (the command line, the window, the page) draws and clicks the
-// panel through this.
+// load order, each at its place, its size its background bitmap's; and the
+// gauges placed on one picture, whether by a layout or side by side, as
+// every front end draws and clicks them.
 #pragma once
 
 #include <optional>
@@ -13,9 +13,10 @@
 
 namespace bench {
 
+// A gauge at its place on the panel picture.
 struct PlacedGauge {
     Module* module = nullptr;
-    const GaugePlace* place = nullptr;
+    const GaugePlace* place = nullptr;  // its line of the layout; null for gauges side by side
     int x = 0, y = 0;           // top-left corner on the panel
     int width = 0, height = 0;  // the background bitmap's size
 
@@ -24,9 +25,16 @@ struct PlacedGauge {
 
 // A point on the panel, in a gauge's background pixels.
 struct GaugePoint {
-    PlacedGauge* gauge = nullptr;
+    const PlacedGauge* gauge = nullptr;
     int x = 0, y = 0;
 };
+
+// The gauge under a panel point, the one drawn last where gauges overlap,
+// and the point in its background's pixels.
+std::optional<GaugePoint> gauge_at(const std::vector<PlacedGauge>& gauges, int x, int y);
+// A click as the host takes it, at a panel point; nothing when no gauge
+// lies under it.
+std::optional<ClickResult> click_at(Host& host, const std::vector<PlacedGauge>& gauges, int x, int y);
 
 class Panel {
 public:
@@ -41,11 +49,8 @@ public:
     // In drawing order.
     std::vector<PlacedGauge>& gauges() { return gauges_; }
     PlacedGauge* find(const std::string& module);
-    // The gauge under a panel point, the one drawn last where gauges overlap.
-    std::optional<GaugePoint> at(int x, int y);
-    // A click as the host takes it, at a point of the panel; nothing when
-    // no gauge lies under it.
-    std::optional<ClickResult> click(int x, int y);
+    std::optional<GaugePoint> at(int x, int y) const { return gauge_at(gauges_, x, y); }
+    std::optional<ClickResult> click(int x, int y) { return click_at(host_, gauges_, x, y); }
 
 private:
     Host& host_;

@@ -32,11 +32,6 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::string fixed(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // SDL for the life of the window: video only, and SDL's own handlers turn
 // SIGTERM and SIGINT into a quit event.
@@ -138,18 +133,9 @@ std::string cursor_word(s32 code) {
     }
 }
 
-// The help id of a module's mouse list: its parent record's.
-u32 help_id_of(const Host& host, const Module& m) {
-    const MouseRegistration* mouse = host.mouse(m);
-    if (mouse == nullptr) return 0;
-    for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
-        if (r->kind == zanth::MouseKind::parent && r->help_id != 0) return r->help_id;
-    return 0;
-}
-
 // A child rectangle on the panel, clipped to its gauge's own area as the
 // clicks are.
-std::optional<PanelBox> on_panel(const FlightGauge& g, const zanth::Box& b) {
+std::optional<PanelBox> on_panel(const PlacedGauge& g, const zanth::Box& b) {
     const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
     const int x1 = std::min(g.width, b.x + b.width), y1 = std::min(g.height, b.y + b.height);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
@@ -166,7 +152,7 @@ public:
           flight_(from_copies(options, files)),
           view_(flight_.width(), flight_.height()),
           night_(options.night) {
-        for (const FlightGauge& g : flight_.gauges())
+        for (const PlacedGauge& g : flight_.gauges())
             say(g.module->name + " at " + std::to_string(g.x) + "," + std::to_string(g.y) + ", " + std::to_string(g.width) +
                 " x " + std::to_string(g.height));
         open();
@@ -249,8 +235,8 @@ void Window::open() {
     resized();
     if (options_.zoom) view_.zoom_to(*options_.zoom);
     say("panel " + std::to_string(flight_.width()) + " x " + std::to_string(flight_.height()) + ", zoom " +
-        fixed("%g", view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
-        ", panel corner at " + fixed("%g", view_.origin_x()) + "," + fixed("%g", view_.origin_y()));
+        formatted("%g", view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
+        ", panel corner at " + formatted("%g", view_.origin_x()) + "," + formatted("%g", view_.origin_y()));
 }
 
 void Window::resized() {
@@ -400,7 +386,7 @@ void Window::pointer_moved(int x, int y) {
     pointer_ = PanelPoint{x, y};
     s32 cursor = zanth::cursor_none;
     if (std::optional<PanelPoint> p = view_.panel_point(x, y))
-        if (const FlightGauge* g = flight_.at(p->x, p->y))
+        if (const PlacedGauge* g = flight_.at(p->x, p->y))
             if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p->x - g->x, p->y - g->y)) cursor = r->cursor;
     cursors_->show(cursor);
     frame_dirty_ = true;
@@ -409,7 +395,7 @@ void Window::pointer_moved(int x, int y) {
 void Window::click(int x, int y) {
     std::optional<PanelPoint> p = view_.panel_point(x, y);
     if (!p) return;
-    const FlightGauge* g = flight_.at(p->x, p->y);
+    const PlacedGauge* g = flight_.at(p->x, p->y);
     if (g == nullptr) return;
     const std::string where = g->module->name + " " + std::to_string(p->x - g->x) + "," + std::to_string(p->y - g->y);
     const ClickResult result = *flight_.click(p->x, p->y);
@@ -452,7 +438,7 @@ Overlays Window::overlays() {
     Overlays o;
     const Host& host = flight_.host();
     if (rectangles_) {
-        for (const FlightGauge& g : flight_.gauges()) {
+        for (const PlacedGauge& g : flight_.gauges()) {
             const MouseRegistration* mouse = host.mouse(*g.module);
             if (mouse == nullptr) continue;
             for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
@@ -461,7 +447,7 @@ Overlays Window::overlays() {
         }
         if (pointer_)
             if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y))
-                if (const FlightGauge* g = flight_.at(p->x, p->y))
+                if (const PlacedGauge* g = flight_.at(p->x, p->y))
                     if (const MouseRect* r = host.mouse_rect_at(*g->module, p->x - g->x, p->y - g->y))
                         o.under_pointer = on_panel(*g, r->box);
     }
@@ -478,22 +464,23 @@ std::vector<std::string> Window::status_left() {
     if (pointer_)
         if (std::optional<PanelPoint> p = view_.panel_point(pointer_->x, pointer_->y)) {
             pointer = "panel " + std::to_string(p->x) + "," + std::to_string(p->y);
-            if (const FlightGauge* g = flight_.at(p->x, p->y)) {
+            if (const PlacedGauge* g = flight_.at(p->x, p->y)) {
                 const int gx = p->x - g->x, gy = p->y - g->y;
                 pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
-                if (const u32 help = help_id_of(flight_.host(), *g->module)) pointer += "   help " + hex_text(help);
+                if (const u32 help = flight_.host().help_id(*g->module)) pointer += "   help " + hex_text(help);
                 if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, gx, gy))
                     pointer += "   " + cursor_word(r->cursor) + ": " +
                                (r->function != nullptr ? std::string("its function") : "event " + hex_text(r->event_id));
             }
         }
 
-    std::string run = fixed("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
+    std::string run = formatted("%.1f s", flight_.seconds()) + (flight_.paused() ? "  PAUSED" : "");
     if (flight_.playing())
-        run += "  scenario " + fixed("%.1f", flight_.scenario_seconds()) + " of " + fixed("%.0f s", flight_.scenario_end());
-    if (const Aircraft* c = &flight_.aircraft()) {
+        run += "  scenario " + formatted("%.1f", flight_.scenario_seconds()) + " of " + formatted("%.0f s", flight_.scenario_end());
+    {
+        const Aircraft* c = &flight_.aircraft();
         auto shown = [&](const char* name, const char* label, const char* format, double scale = 1) {
-            if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + fixed(format, *v * scale);
+            if (std::optional<double> v = c->value(name)) run += std::string("   ") + label + " " + formatted(format, *v * scale);
         };
         shown("airspeed", "IAS", "%.0f kt");
         shown("altitude", "ALT", "%.0f ft");
@@ -503,13 +490,13 @@ std::vector<std::string> Window::status_left() {
         shown("flaps", "FLAPS", "%g");
         if (std::optional<double> e = c->value("engine1")) run += *e > 0.5 ? "   engines running" : "   engines off";
     }
-    run += flight_.host().get(token_gear_lever) >= 0.5 ? "   gear lever down" : "   gear lever up";
+    run += flight_.aircraft().gear_lever_down() ? "   gear lever down" : "   gear lever up";
     return {pointer, run};
 }
 
 std::vector<std::string> Window::status_right() {
     std::string state = night_ ? "night" : "day";
-    state += "   zoom " + fixed("%g", view_.zoom()) + (view_.fitting() ? " (fit)" : "");
+    state += "   zoom " + formatted("%g", view_.zoom()) + (view_.fitting() ? " (fit)" : "");
     if (!flight_.failures().empty()) {
         state += "   failures";
         for (u32 key : flight_.failures()) state += " " + std::to_string(key);

@@ -17,7 +17,7 @@ art::Image picture(Flight& flight, bool night) {
                                             static_cast<std::uint8_t>(std::lround(behind_the_gauge.b * night_blue))}
                                  : behind_the_gauge;
     art::Image panel(flight.width(), flight.height(), paint);
-    for (const FlightGauge& g : flight.gauges()) {
+    for (const PlacedGauge& g : flight.gauges()) {
         const Picture picture = render(flight.host(), *g.module, look);
         for (int y = 0; y < std::min(g.height, picture.image.height); ++y)
             for (int x = 0; x < std::min(g.width, picture.image.width); ++x) panel.at(g.x + x, g.y + y) = picture.image.at(x, y);
