@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "fixtures/all_types/all_types.h"
+#include "panel_support.h"
 #include "render/render.h"
+#include "session/run.h"
 #include "support.h"
 
 namespace {
@@ -417,3 +419,93 @@ TEST_F(RenderTest, NightDimsAllButBrightArtwork) {
 }
 
 }  // namespace
+
+// ---- Drawing only what changed ----------------------------------------------------
+
+// The panel's words as RGB: the byte the drawing library leaves unused is not
+// part of the picture.
+std::vector<std::uint32_t> rgb_words(const bench::Frame& frame) {
+    std::vector<std::uint32_t> words(frame.pixels.begin(), frame.pixels.end());
+    for (std::uint32_t& w : words) w &= 0x00FFFFFFu;
+    return words;
+}
+
+std::size_t area(const std::vector<bench::FrameBox>& boxes) {
+    std::size_t sum = 0;
+    for (const bench::FrameBox& b : boxes) sum += static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height);
+    return sum;
+}
+
+// A flight of a few seconds (the airspeed sweeping, the lights switched on,
+// the clock running) painted frame after frame by one painter: after every
+// frame its picture is the one drawn afresh, at full size and scaled, by day
+// and at night; a frame that changed nothing paints nothing; a frame where
+// a few needles move paints a small part of the panel.
+TEST(Painter, PaintsOnlyWhatChangedAndLeavesThePictureOfAFreshRender) {
+    TempFile scenario("painted.toml", R"([scenario]
+name = "painted"
+end = 1.5
+[[keyframe]]
+time = 0
+set = { 0x3D = 60 }
+[[keyframe]]
+time = 0.5
+click = [{ gauge = "zanth_overhead", at = [30, 25] }]
+[[keyframe]]
+time = 1.5
+set = { 0x3D = 300 }
+)");
+    const struct {
+        const char* what;
+        bench::RenderOptions look;
+    } looks[] = {
+        {"by day", {}},
+        {"at night", {.night = true}},
+        {"at a third of the size", {.scale = 1.0 / 3}},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.what);
+        bench::Options options;
+        options.panel = source_file("panel/trijet.toml");
+        options.modules_dir = module_dir();
+        options.scenario = scenario.path();
+        bench::Session session(options);
+        bench::Painter painter;
+        const auto paint = [&] {
+            bench::Panel& panel = *session.panel();
+            return painter.paint(session.host(), panel.gauges(), panel.layout().width, panel.layout().height,
+                                 panel.layout().paint, look.look);
+        };
+        std::size_t frames = 0, whole = 0, partial = 0;
+        session.run([&](double) {
+            const std::vector<bench::FrameBox> painted = paint();
+            const bench::Frame fresh = bench::render_panel_frame(session.host(), *session.panel(), look.look);
+            const std::size_t all = static_cast<std::size_t>(fresh.width) * static_cast<std::size_t>(fresh.height);
+            ASSERT_EQ(rgb_words(painter.frame()), rgb_words(fresh)) << "frame " << frames;
+            if (area(painted) == all) ++whole;
+            if (!painted.empty() && area(painted) < all / 4) ++partial;
+            EXPECT_TRUE(paint().empty()) << "frame " << frames << ": painted again with nothing changed";
+            ++frames;
+        });
+        EXPECT_EQ(frames, 46u);
+        EXPECT_EQ(whole, 1u) << "only the first frame is painted whole";
+        EXPECT_GT(partial, 30u) << "frames where a few needles move";
+        finish(session.host());
+    }
+}
+
+// A new look, or a painter told to forget, paints the whole picture again.
+TEST(Painter, NothingToPaintForTheSameSceneAndTheWholeForANewLook) {
+    PanelBench panel;
+    panel.host.frame();
+    bench::Painter painter;
+    bench::Panel& p = *panel.panel;
+    const auto paint = [&](bench::RenderOptions look) {
+        return painter.paint(panel.host, p.gauges(), p.layout().width, p.layout().height, p.layout().paint, look);
+    };
+    EXPECT_EQ(area(paint({})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+    EXPECT_TRUE(paint({}).empty());
+    EXPECT_EQ(area(paint({.night = true})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+    painter.forget();
+    EXPECT_EQ(area(paint({.night = true})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+}

@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -205,6 +206,18 @@ RenderCache& cache_of(Module& module) {
     return static_cast<RenderCache&>(*module.render_cache);
 }
 
+// The surface of a module's bitmap as drawn; nullptr for one the module does
+// not carry (the scene found every bitmap it names; one gone since draws
+// nothing).
+cairo_surface_t* image_surface(Module& module, RenderCache& cache, s32 id, bool black_transparent, bool dim) {
+    auto key = std::make_tuple(id, black_transparent, dim);
+    auto found = cache.images.find(key);
+    if (found != cache.images.end()) return found->second.get();
+    const art::DecodedBitmap* bmp = module.bitmap(static_cast<u32>(id));
+    if (bmp == nullptr) return nullptr;
+    return cache.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
+}
+
 // ---- The Cairo back end -------------------------------------------------------
 
 // Draws a module's scene into a context whose user space is the module's
@@ -221,14 +234,8 @@ public:
     }
 
 private:
-    // The scene found every bitmap it names; one gone since draws nothing.
     cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
-        auto key = std::make_tuple(id, black_transparent, dim);
-        auto found = cache_.images.find(key);
-        if (found != cache_.images.end()) return found->second.get();
-        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
-        if (bmp == nullptr) return nullptr;
-        return cache_.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
+        return image_surface(module_, cache_, id, black_transparent, dim);
     }
 
     cairo_surface_t* black_mask(s32 id) {
@@ -343,7 +350,8 @@ void fill_words(std::uint32_t* words, std::size_t count, std::uint32_t word) {
 // stride for 32-bit pixels). The fill is the word the library itself would
 // paint, so that the frame needs no paint of its own. A picture that cannot
 // be made is refused before anything is drawn.
-SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height, art::Rgb fill) {
+SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height,
+                         std::optional<art::Rgb> fill) {
     if (!(width <= largest_picture_side && height <= largest_picture_side))
         throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
                                  std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
@@ -355,7 +363,7 @@ SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, do
     frame.height = h;
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     frame.pixels.resize(count);
-    fill_words(frame.pixels.data(), count, argb(fill));
+    if (fill) fill_words(frame.pixels.data(), count, argb(*fill));
     SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
                                                            CAIRO_FORMAT_RGB24, w, h, stride));
     if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
@@ -395,31 +403,198 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 }
 
 Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
-    const double scale = scale_of(options);
-    const double width = std::max(1.0, picture_side(panel.layout().width, scale));
-    const double height = std::max(1.0, picture_side(panel.layout().height, scale));
-    Frame frame;
-    SurfacePtr surface =
-        frame_surface(frame, "the picture of the panel", width, height, as_seen(panel.layout().paint, options.night));
-    ContextPtr cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
-
-    for (PlacedGauge& g : panel.gauges()) {
-        cairo_save(cr.get());
-        cairo_translate(cr.get(), g.x, g.y);
-        cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
-        cairo_clip(cr.get());
-        draw_module(host, *g.module, options.night, cr.get(), frame.problems);
-        cairo_restore(cr.get());
-    }
-    cr.reset();
-    cairo_surface_flush(surface.get());
-    return frame;
+    Painter painter;
+    painter.paint(host, panel.gauges(), panel.layout().width, panel.layout().height, panel.layout().paint, options);
+    return painter.take();
 }
 
 Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
     Frame frame = render_panel_frame(host, panel, options);
     return {image_of(frame), std::move(frame.problems)};
+}
+
+// ---- Drawing only what changed ---------------------------------------------------
+
+struct Painter::Drawn {
+    // What the frame shows: the gauges, the picture and the look it was
+    // painted for, and every gauge's scene as painted.
+    std::vector<std::tuple<Module*, int, int, int, int>> places;
+    int width = 0, height = 0;
+    art::Rgb paint;
+    bool night = false;
+    double scale = 1.0;
+    const std::uint32_t* pixels = nullptr;  // the frame's words it was painted into
+    std::vector<Scene> scenes;
+    std::vector<Scene> now;  // this paint's, swapped in when painted
+};
+
+Painter::Painter() = default;
+Painter::~Painter() = default;
+Painter::Painter(Painter&&) noexcept = default;
+Painter& Painter::operator=(Painter&&) noexcept = default;
+
+void Painter::forget() { drawn_.reset(); }
+
+namespace {
+
+bool overlap(const FrameBox& a, const FrameBox& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+FrameBox joined(const FrameBox& a, const FrameBox& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Boxes that overlap made one, until none do: each pixel is painted once.
+void merge(std::vector<FrameBox>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                if (overlap(boxes[i], boxes[j])) {
+                    boxes[i] = joined(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+// The frame pixels a rectangle of background pixels reaches at `scale`, a
+// pixel more round for the edges' coverage, within the frame.
+FrameBox frame_box(double x, double y, double w, double h, double scale, const Frame& frame) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(x * scale)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(y * scale)) - 1);
+    const int x1 = std::min(frame.width, static_cast<int>(std::ceil((x + w) * scale)) + 1);
+    const int y1 = std::min(frame.height, static_cast<int>(std::ceil((y + h) * scale)) + 1);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The frame pixels a gauge's opaque background covers whole: its first op
+// an opaque bitmap at the gauge's corner as large as the gauge, nearest.
+std::optional<FrameBox> covered_by(Module& module, const Scene& scene, const PlacedGauge& g, double scale) {
+    if (scene.ops.empty()) return std::nullopt;
+    const DrawOp& op = scene.ops.front();
+    const double identity[6] = {1, 0, 0, 1, 0, 0};
+    if (op.kind != DrawKind::bitmap || (op.flags & (draw_through_window | draw_smooth)) != 0 ||
+        std::memcmp(op.matrix, identity, sizeof identity) != 0)
+        return std::nullopt;
+    cairo_surface_t* surface = image_surface(module, cache_of(module), op.bitmap,
+                                             (op.flags & draw_black_transparent) != 0, (op.flags & draw_dimmed) != 0);
+    if (surface == nullptr || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24 ||
+        cairo_image_surface_get_width(surface) < g.width || cairo_image_surface_get_height(surface) < g.height)
+        return std::nullopt;
+    const int x0 = static_cast<int>(std::ceil(g.x * scale)), y0 = static_cast<int>(std::ceil(g.y * scale));
+    const int x1 = static_cast<int>(std::floor((g.x + g.width) * scale));
+    const int y1 = static_cast<int>(std::floor((g.y + g.height) * scale));
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return FrameBox{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Fills `box` of the frame with `word` but where a covered box lies.
+void fill_around(Frame& frame, const FrameBox& box, std::uint32_t word, std::vector<FrameBox> covered) {
+    std::vector<std::pair<int, int>> spans;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        spans.clear();
+        for (const FrameBox& c : covered)
+            if (y >= c.y && y < c.y + c.height) spans.push_back({c.x, c.x + c.width});
+        std::sort(spans.begin(), spans.end());
+        std::uint32_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
+        int x = box.x;
+        const int end = box.x + box.width;
+        for (const auto& [from, to] : spans) {
+            if (from > x) fill_words(row + x, static_cast<std::size_t>(std::min(from, end) - x), word);
+            x = std::max(x, to);
+            if (x >= end) break;
+        }
+        if (x < end) fill_words(row + x, static_cast<std::size_t>(end - x), word);
+    }
+}
+
+}  // namespace
+
+const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                            art::Rgb paint, const RenderOptions& options) {
+    const double scale = scale_of(options);
+    const art::Rgb fill = as_seen(paint, options.night);
+    std::vector<std::tuple<Module*, int, int, int, int>> places;
+    for (const PlacedGauge& g : gauges) places.emplace_back(g.module, g.x, g.y, g.width, g.height);
+    const bool whole = !drawn_ || drawn_->places != places || drawn_->width != width || drawn_->height != height ||
+                       !(drawn_->paint == fill) || drawn_->night != options.night || drawn_->scale != scale ||
+                       drawn_->pixels != frame_.pixels.data() || frame_.pixels.empty();
+    if (!drawn_) drawn_ = std::make_unique<Drawn>();
+    Drawn& d = *drawn_;
+    d.now.resize(gauges.size());
+    d.scenes.resize(gauges.size());
+    for (std::size_t i = 0; i < gauges.size(); ++i) scene_of(host, *gauges[i].module, options.night, d.now[i]);
+
+    painted_.clear();
+    SurfacePtr surface;
+    if (whole) {
+        const double w = std::max(1.0, picture_side(width, scale)), h = std::max(1.0, picture_side(height, scale));
+        surface = frame_surface(frame_, "the picture of the panel", w, h, std::nullopt);
+        painted_.push_back({0, 0, frame_.width, frame_.height});
+    } else {
+        for (std::size_t i = 0; i < gauges.size(); ++i) {
+            const PlacedGauge& g = gauges[i];
+            SceneBox changed = changed_box(*g.module, d.scenes[i], d.now[i]);
+            // Within the gauge, as its clip keeps what it draws.
+            const int x0 = std::max(0, changed.x), y0 = std::max(0, changed.y);
+            const int x1 = std::min(g.width, changed.x + changed.width), y1 = std::min(g.height, changed.y + changed.height);
+            if (changed.empty() || x1 <= x0 || y1 <= y0) continue;
+            const FrameBox box = frame_box(g.x + x0, g.y + y0, x1 - x0, y1 - y0, scale, frame_);
+            if (box.width > 0 && box.height > 0) painted_.push_back(box);
+        }
+        merge(painted_);
+        if (!painted_.empty())
+            surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame_.pixels.data()),
+                                                              CAIRO_FORMAT_RGB24, frame_.width, frame_.height,
+                                                              frame_.width * 4));
+    }
+    d.scenes.swap(d.now);
+    d.places = std::move(places);
+    d.width = width;
+    d.height = height;
+    d.paint = fill;
+    d.night = options.night;
+    d.scale = scale;
+    d.pixels = frame_.pixels.data();
+    frame_.problems.clear();
+    for (const Scene& scene : d.scenes) frame_.problems.insert(frame_.problems.end(), scene.problems.begin(), scene.problems.end());
+    if (painted_.empty()) return painted_;
+
+    std::vector<FrameBox> covered;
+    for (std::size_t i = 0; i < gauges.size(); ++i)
+        if (std::optional<FrameBox> c = covered_by(*gauges[i].module, d.scenes[i], gauges[i], scale)) covered.push_back(*c);
+    for (const FrameBox& box : painted_) fill_around(frame_, box, argb(fill), covered);
+    cairo_surface_mark_dirty(surface.get());
+
+    ContextPtr owner(cairo_create(surface.get()));
+    cairo_t* cr = owner.get();
+    for (const FrameBox& box : painted_) {
+        cairo_save(cr);
+        if (!whole) {
+            cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+            cairo_clip(cr);
+        }
+        cairo_scale(cr, scale, scale);
+        for (std::size_t i = 0; i < gauges.size(); ++i) {
+            const PlacedGauge& g = gauges[i];
+            if (!whole && !overlap(box, frame_box(g.x, g.y, g.width, g.height, scale, frame_))) continue;
+            cairo_save(cr);
+            cairo_translate(cr, g.x, g.y);
+            cairo_rectangle(cr, 0, 0, g.width, g.height);
+            cairo_clip(cr);
+            SceneDrawer(*g.module, cache_of(*g.module), cr).draw(d.scenes[i]);
+            cairo_restore(cr);
+        }
+        cairo_restore(cr);
+    }
+    owner.reset();
+    cairo_surface_flush(surface.get());
+    return painted_;
 }
 
 std::string resolved_face_file(const FontRequest& request) {
