@@ -8,6 +8,7 @@
 #include "fixtures/all_types/all_types.h"
 #include "panel_support.h"
 #include "render/render.h"
+#include "session/flight.h"
 #include "session/run.h"
 #include "support.h"
 
@@ -508,4 +509,28 @@ TEST(Painter, NothingToPaintForTheSameSceneAndTheWholeForANewLook) {
     EXPECT_EQ(area(paint({.night = true})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
     painter.forget();
     EXPECT_EQ(area(paint({.night = true})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+}
+
+// Gauges apart (the window's modules side by side): after frames of
+// partial paints, each gauge's part of the picture is its own picture, bit
+// for bit, as the picture of a panel need not be.
+TEST(Painter, ApartEachGaugeIsItsOwnPicture) {
+    bench::Options options;
+    options.modules = {module_path("zanth_asi"), module_path("zanth_engine"), module_path("zanth_vsi")};
+    bench::Flight flight(options);
+    bench::Painter painter;
+    flight.aircraft().set("airspeed", 250);
+    for (int i = 0; i < 40; ++i) {
+        flight.update();
+        painter.paint_apart(flight.host(), flight.gauges(), flight.width(), flight.height(), bench::behind_the_gauge);
+    }
+    const art::Image apart = bench::image_of(painter.frame());
+    for (const bench::PlacedGauge& g : flight.gauges()) {
+        SCOPED_TRACE(g.module->name);
+        const art::Image own = bench::render(flight.host(), *g.module).image;
+        int differing = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) differing += apart.at(g.x + x, g.y + y) == own.at(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+    }
 }

@@ -419,6 +419,7 @@ struct Painter::Drawn {
     // What the frame shows: the gauges, the picture and the look it was
     // painted for, and every gauge's scene as painted.
     std::vector<std::tuple<Module*, int, int, int, int>> places;
+    bool apart = false;
     int width = 0, height = 0;
     art::Rgb paint;
     bool night = false;
@@ -517,13 +518,23 @@ void fill_around(Frame& frame, const FrameBox& box, std::uint32_t word, std::vec
 
 const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
                                             art::Rgb paint, const RenderOptions& options) {
+    return this->paint(host, gauges, width, height, paint, options, false);
+}
+
+const std::vector<FrameBox>& Painter::paint_apart(Host& host, const std::vector<PlacedGauge>& gauges, int width,
+                                                  int height, art::Rgb paint, const RenderOptions& options) {
+    return this->paint(host, gauges, width, height, paint, options, true);
+}
+
+const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                            art::Rgb paint, const RenderOptions& options, bool apart) {
     const double scale = scale_of(options);
     const art::Rgb fill = as_seen(paint, options.night);
     std::vector<std::tuple<Module*, int, int, int, int>> places;
     for (const PlacedGauge& g : gauges) places.emplace_back(g.module, g.x, g.y, g.width, g.height);
-    const bool whole = !drawn_ || drawn_->places != places || drawn_->width != width || drawn_->height != height ||
-                       !(drawn_->paint == fill) || drawn_->night != options.night || drawn_->scale != scale ||
-                       drawn_->pixels != frame_.pixels.data() || frame_.pixels.empty();
+    const bool whole = !drawn_ || drawn_->places != places || drawn_->apart != apart || drawn_->width != width ||
+                       drawn_->height != height || !(drawn_->paint == fill) || drawn_->night != options.night ||
+                       drawn_->scale != scale || drawn_->pixels != frame_.pixels.data() || frame_.pixels.empty();
     if (!drawn_) drawn_ = std::make_unique<Drawn>();
     Drawn& d = *drawn_;
     d.now.resize(gauges.size());
@@ -531,21 +542,30 @@ const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<Placed
     for (std::size_t i = 0; i < gauges.size(); ++i) scene_of(host, *gauges[i].module, options.night, d.now[i]);
 
     painted_.clear();
+    // The gauges drawn again, each whole: a filtered bitmap drawn in part
+    // rounds otherwise than drawn whole (the drawing library places it
+    // from the middle of what it draws), so that only the gauge's own clip
+    // gives the pixels of a fresh picture. What is shown again is only what
+    // changed.
+    std::vector<std::size_t> redrawn;
     SurfacePtr surface;
     if (whole) {
         const double w = std::max(1.0, picture_side(width, scale)), h = std::max(1.0, picture_side(height, scale));
         surface = frame_surface(frame_, "the picture of the panel", w, h, std::nullopt);
         painted_.push_back({0, 0, frame_.width, frame_.height});
+        for (std::size_t i = 0; i < gauges.size(); ++i) redrawn.push_back(i);
     } else {
         for (std::size_t i = 0; i < gauges.size(); ++i) {
             const PlacedGauge& g = gauges[i];
-            SceneBox changed = changed_box(*g.module, d.scenes[i], d.now[i]);
+            const SceneBox changed = changed_box(*g.module, d.scenes[i], d.now[i]);
             // Within the gauge, as its clip keeps what it draws.
             const int x0 = std::max(0, changed.x), y0 = std::max(0, changed.y);
             const int x1 = std::min(g.width, changed.x + changed.width), y1 = std::min(g.height, changed.y + changed.height);
             if (changed.empty() || x1 <= x0 || y1 <= y0) continue;
             const FrameBox box = frame_box(g.x + x0, g.y + y0, x1 - x0, y1 - y0, scale, frame_);
-            if (box.width > 0 && box.height > 0) painted_.push_back(box);
+            if (box.width <= 0 || box.height <= 0) continue;
+            painted_.push_back(box);
+            redrawn.push_back(i);
         }
         merge(painted_);
         if (!painted_.empty())
@@ -555,6 +575,7 @@ const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<Placed
     }
     d.scenes.swap(d.now);
     d.places = std::move(places);
+    d.apart = apart;
     d.width = width;
     d.height = height;
     d.paint = fill;
@@ -568,33 +589,86 @@ const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<Placed
     std::vector<FrameBox> covered;
     for (std::size_t i = 0; i < gauges.size(); ++i)
         if (std::optional<FrameBox> c = covered_by(*gauges[i].module, d.scenes[i], gauges[i], scale)) covered.push_back(*c);
-    for (const FrameBox& box : painted_) fill_around(frame_, box, argb(fill), covered);
+    if (whole) {
+        fill_around(frame_, painted_.front(), argb(fill), covered);
+    } else {
+        for (std::size_t i : redrawn) fill_around(frame_, region_of(gauges[i], scale, apart), argb(fill), covered);
+    }
     cairo_surface_mark_dirty(surface.get());
 
+    if (apart) {
+        for (std::size_t i : redrawn) draw_apart(gauges[i], d.scenes[i], scale);
+        cairo_surface_flush(surface.get());
+        return painted_;
+    }
     ContextPtr owner(cairo_create(surface.get()));
     cairo_t* cr = owner.get();
-    for (const FrameBox& box : painted_) {
-        cairo_save(cr);
-        if (!whole) {
-            cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-            cairo_clip(cr);
-        }
-        cairo_scale(cr, scale, scale);
-        for (std::size_t i = 0; i < gauges.size(); ++i) {
-            const PlacedGauge& g = gauges[i];
-            if (!whole && !overlap(box, frame_box(g.x, g.y, g.width, g.height, scale, frame_))) continue;
+    cairo_scale(cr, scale, scale);
+    if (whole) {
+        for (std::size_t i = 0; i < gauges.size(); ++i) draw_placed(cr, gauges[i], d.scenes[i]);
+    } else {
+        for (std::size_t i : redrawn) {
+            // At a scale where the gauge's edges fall inside frame pixels,
+            // those pixels are shared with what lies beside it: painted
+            // again, with every gauge that reaches into them.
+            const FrameBox region = region_of(gauges[i], scale, false);
             cairo_save(cr);
-            cairo_translate(cr, g.x, g.y);
-            cairo_rectangle(cr, 0, 0, g.width, g.height);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, region.x, region.y, region.width, region.height);
             cairo_clip(cr);
-            SceneDrawer(*g.module, cache_of(*g.module), cr).draw(d.scenes[i]);
+            cairo_scale(cr, scale, scale);
+            for (std::size_t j = 0; j < gauges.size(); ++j)
+                if (j == i || overlap(region, region_of(gauges[j], scale, false))) draw_placed(cr, gauges[j], d.scenes[j]);
             cairo_restore(cr);
         }
-        cairo_restore(cr);
     }
     owner.reset();
     cairo_surface_flush(surface.get());
     return painted_;
+}
+
+// The frame pixels a gauge's drawing reaches: apart, its own picture's;
+// on a panel, the pixels its rectangle touches at the scale.
+FrameBox Painter::region_of(const PlacedGauge& g, double scale, bool apart) const {
+    if (!apart) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(g.x * scale)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(g.y * scale)));
+        const int x1 = std::min(frame_.width, static_cast<int>(std::ceil((g.x + g.width) * scale)));
+        const int y1 = std::min(frame_.height, static_cast<int>(std::ceil((g.y + g.height) * scale)));
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    const int x0 = std::clamp(static_cast<int>(std::lround(g.x * scale)), 0, frame_.width);
+    const int y0 = std::clamp(static_cast<int>(std::lround(g.y * scale)), 0, frame_.height);
+    const int w = std::min(frame_.width - x0, static_cast<int>(std::max(1.0, picture_side(g.width, scale))));
+    const int h = std::min(frame_.height - y0, static_cast<int>(std::max(1.0, picture_side(g.height, scale))));
+    return {x0, y0, std::max(0, w), std::max(0, h)};
+}
+
+// A gauge at its place on the panel, clipped to its rectangle, as the
+// panel's picture draws it.
+void Painter::draw_placed(cairo_t* cr, const PlacedGauge& g, const Scene& scene) {
+    cairo_save(cr);
+    cairo_translate(cr, g.x, g.y);
+    cairo_rectangle(cr, 0, 0, g.width, g.height);
+    cairo_clip(cr);
+    SceneDrawer(*g.module, cache_of(*g.module), cr).draw(scene);
+    cairo_restore(cr);
+}
+
+// A gauge on a surface of its own over its part of the frame, with its
+// corner as the origin, as its own picture is drawn: the panel's
+// translation would round the needles' placements otherwise.
+void Painter::draw_apart(const PlacedGauge& g, const Scene& scene, double scale) {
+    const FrameBox place = region_of(g, scale, true);
+    if (place.width <= 0 || place.height <= 0) return;
+    SurfacePtr surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(frame_.pixels.data() + static_cast<std::size_t>(place.y) * frame_.width + place.x),
+        CAIRO_FORMAT_RGB24, place.width, place.height, frame_.width * 4));
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    SceneDrawer(*g.module, cache_of(*g.module), cr.get()).draw(scene);
+    cr.reset();
+    cairo_surface_flush(surface.get());
 }
 
 std::string resolved_face_file(const FontRequest& request) {

@@ -16,6 +16,8 @@
 #include "host/host.h"
 #include "scene/scene.h"
 
+typedef struct _cairo cairo_t;
+
 namespace bench {
 
 class Panel;
@@ -100,15 +102,24 @@ public:
     // `paint` behind the gauges before the night ambient dims it). Returns
     // the rectangles painted: the whole frame the first time and whenever
     // the gauges, the size or the options change; none when nothing did.
-    // Throws like render().
+    // Throws like render(). On a panel the gauges are drawn as the panel's
+    // picture draws them (render_panel); apart, each as its own picture
+    // draws it (render), at its corner.
     const std::vector<FrameBox>& paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
                                        art::Rgb paint, const RenderOptions& options = {});
+    const std::vector<FrameBox>& paint_apart(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                             art::Rgb paint, const RenderOptions& options = {});
     // The next paint draws everything.
     void forget();
     const Frame& frame() const { return frame_; }
     Frame take() { return std::move(frame_); }
 
 private:
+    const std::vector<FrameBox>& paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                       art::Rgb paint, const RenderOptions& options, bool apart);
+    FrameBox region_of(const PlacedGauge& g, double scale, bool apart) const;
+    static void draw_placed(cairo_t* cr, const PlacedGauge& g, const Scene& scene);
+    void draw_apart(const PlacedGauge& g, const Scene& scene, double scale);
     struct Drawn;
     Frame frame_;
     std::unique_ptr<Drawn> drawn_;
