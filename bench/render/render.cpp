@@ -473,6 +473,56 @@ FrameBox frame_box(double x, double y, double w, double h, double scale, const F
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The part of a box of a gauge's background inside it, as its clip keeps
+// what it draws.
+SceneBox within(const SceneBox& b, const PlacedGauge& g) {
+    const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
+    const int x1 = std::min(g.width, b.x + b.width), y1 = std::min(g.height, b.y + b.height);
+    if (b.empty() || x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool meets(const SceneBox& a, const SceneBox& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+bool holds(const SceneBox& outer, const SceneBox& inner) {
+    return inner.empty() || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+                             inner.y + inner.height <= outer.y + outer.height);
+}
+
+// An op whose pixels depend on how much of it is drawn: the drawing
+// library places a filtered or fractionally placed bitmap, and text, from
+// the middle of the part it draws, so that drawn in part it may round one
+// pixel otherwise. Only bitmaps at whole-pixel places, nearest, do not.
+bool rounds_by_part(const DrawOp& op) {
+    if (op.kind != DrawKind::bitmap || (op.flags & (draw_smooth | draw_through_window)) != 0) return true;
+    const double* m = op.matrix;
+    return !(m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]));
+}
+
+// `box` grown until every op that rounds by the part drawn lies in it
+// whole (within the gauge) or not at all.
+SceneBox settled(Module& module, const Scene& scene, SceneBox box, const PlacedGauge& g) {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const DrawOp& op : scene.ops) {
+            if (!rounds_by_part(op)) continue;
+            const SceneBox reach = within(bounds_of(module, op), g);
+            if (meets(reach, box) && !holds(box, reach)) {
+                box = joined(box, reach);
+                grown = true;
+            }
+        }
+    }
+    return box;
+}
+
+// The frame pixels of a box of a gauge's background, at one picture pixel
+// a background pixel.
+FrameBox frame_box(const SceneBox& b, const PlacedGauge& g, bool) { return {g.x + b.x, g.y + b.y, b.width, b.height}; }
+
 // The frame pixels a gauge's opaque background covers whole: its first op
 // an opaque bitmap at the gauge's corner as large as the gauge, nearest.
 std::optional<FrameBox> covered_by(Module& module, const Scene& scene, const PlacedGauge& g, double scale) {
@@ -542,30 +592,26 @@ const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<Placed
     for (std::size_t i = 0; i < gauges.size(); ++i) scene_of(host, *gauges[i].module, options.night, d.now[i]);
 
     painted_.clear();
-    // The gauges drawn again, each whole: a filtered bitmap drawn in part
-    // rounds otherwise than drawn whole (the drawing library places it
-    // from the middle of what it draws), so that only the gauge's own clip
-    // gives the pixels of a fresh picture. What is shown again is only what
-    // changed.
-    std::vector<std::size_t> redrawn;
+    // The gauges drawn again and the frame pixels of each drawn again.
+    std::vector<std::pair<std::size_t, FrameBox>> redrawn;
     SurfacePtr surface;
     if (whole) {
         const double w = std::max(1.0, picture_side(width, scale)), h = std::max(1.0, picture_side(height, scale));
         surface = frame_surface(frame_, "the picture of the panel", w, h, std::nullopt);
         painted_.push_back({0, 0, frame_.width, frame_.height});
-        for (std::size_t i = 0; i < gauges.size(); ++i) redrawn.push_back(i);
     } else {
         for (std::size_t i = 0; i < gauges.size(); ++i) {
             const PlacedGauge& g = gauges[i];
-            const SceneBox changed = changed_box(*g.module, d.scenes[i], d.now[i]);
-            // Within the gauge, as its clip keeps what it draws.
-            const int x0 = std::max(0, changed.x), y0 = std::max(0, changed.y);
-            const int x1 = std::min(g.width, changed.x + changed.width), y1 = std::min(g.height, changed.y + changed.height);
-            if (changed.empty() || x1 <= x0 || y1 <= y0) continue;
-            const FrameBox box = frame_box(g.x + x0, g.y + y0, x1 - x0, y1 - y0, scale, frame_);
+            const SceneBox changed = within(changed_box(*g.module, d.scenes[i], d.now[i]), g);
+            if (changed.empty()) continue;
+            // At one picture pixel a background pixel, only the changed
+            // part, grown to hold whole what would round otherwise drawn
+            // in part; at other scales, the whole gauge.
+            const FrameBox box =
+                scale == 1.0 ? frame_box(settled(*g.module, d.now[i], changed, g), g, apart) : region_of(g, scale, apart);
             if (box.width <= 0 || box.height <= 0) continue;
             painted_.push_back(box);
-            redrawn.push_back(i);
+            redrawn.emplace_back(i, box);
         }
         merge(painted_);
         if (!painted_.empty())
@@ -592,12 +638,14 @@ const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<Placed
     if (whole) {
         fill_around(frame_, painted_.front(), argb(fill), covered);
     } else {
-        for (std::size_t i : redrawn) fill_around(frame_, region_of(gauges[i], scale, apart), argb(fill), covered);
+        for (const auto& [i, box] : redrawn) fill_around(frame_, box, argb(fill), covered);
     }
     cairo_surface_mark_dirty(surface.get());
 
     if (apart) {
-        for (std::size_t i : redrawn) draw_apart(gauges[i], d.scenes[i], scale);
+        if (whole)
+            for (std::size_t i = 0; i < gauges.size(); ++i) draw_apart(gauges[i], d.scenes[i], scale, std::nullopt);
+        for (const auto& [i, box] : redrawn) draw_apart(gauges[i], d.scenes[i], scale, box);
         cairo_surface_flush(surface.get());
         return painted_;
     }
@@ -607,11 +655,10 @@ const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<Placed
     if (whole) {
         for (std::size_t i = 0; i < gauges.size(); ++i) draw_placed(cr, gauges[i], d.scenes[i]);
     } else {
-        for (std::size_t i : redrawn) {
+        for (const auto& [i, region] : redrawn) {
             // At a scale where the gauge's edges fall inside frame pixels,
             // those pixels are shared with what lies beside it: painted
             // again, with every gauge that reaches into them.
-            const FrameBox region = region_of(gauges[i], scale, false);
             cairo_save(cr);
             cairo_identity_matrix(cr);
             cairo_rectangle(cr, region.x, region.y, region.width, region.height);
@@ -658,13 +705,17 @@ void Painter::draw_placed(cairo_t* cr, const PlacedGauge& g, const Scene& scene)
 // A gauge on a surface of its own over its part of the frame, with its
 // corner as the origin, as its own picture is drawn: the panel's
 // translation would round the needles' placements otherwise.
-void Painter::draw_apart(const PlacedGauge& g, const Scene& scene, double scale) {
+void Painter::draw_apart(const PlacedGauge& g, const Scene& scene, double scale, std::optional<FrameBox> only) {
     const FrameBox place = region_of(g, scale, true);
     if (place.width <= 0 || place.height <= 0) return;
     SurfacePtr surface(cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(frame_.pixels.data() + static_cast<std::size_t>(place.y) * frame_.width + place.x),
         CAIRO_FORMAT_RGB24, place.width, place.height, frame_.width * 4));
     ContextPtr cr(cairo_create(surface.get()));
+    if (only) {
+        cairo_rectangle(cr.get(), only->x - place.x, only->y - place.y, only->width, only->height);
+        cairo_clip(cr.get());
+    }
     cairo_scale(cr.get(), scale, scale);
     SceneDrawer(*g.module, cache_of(*g.module), cr.get()).draw(scene);
     cr.reset();

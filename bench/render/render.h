@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,7 +120,7 @@ private:
                                        art::Rgb paint, const RenderOptions& options, bool apart);
     FrameBox region_of(const PlacedGauge& g, double scale, bool apart) const;
     static void draw_placed(cairo_t* cr, const PlacedGauge& g, const Scene& scene);
-    void draw_apart(const PlacedGauge& g, const Scene& scene, double scale);
+    void draw_apart(const PlacedGauge& g, const Scene& scene, double scale, std::optional<FrameBox> only);
     struct Drawn;
     Frame frame_;
     std::unique_ptr<Drawn> drawn_;

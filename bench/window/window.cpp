@@ -222,6 +222,9 @@ void Window::open() {
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) sdl_failed("cannot open a window");
+    // The window's surface as the display's own (shared memory on X), not
+    // a texture of a renderer: what changed goes to the display as it is.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     cursors_ = std::make_unique<Cursors>();
     resized();
     if (options_.zoom) view_.zoom_to(*options_.zoom);
