@@ -71,11 +71,11 @@ void animation_frame(benchmark::State& state) {
     const bench::Frame day = panel_frame(false);
     const bench::Frame night = panel_frame(true);
     const std::string path = (std::filesystem::temp_directory_path() / "zanth_benchmark.webp").string();
-    bench::AnimationWriter writer(path, day.width, day.height);
+    const std::unique_ptr<bench::AnimationWriter> writer = bench::AnimationWriter::open(path, day.width, day.height, 10);
     int milliseconds = 0;
     bool lit = false;
     for (auto _ : state) {
-        writer.add_xrgb((lit ? night : day).pixels.data(), milliseconds);
+        writer->add_xrgb((lit ? night : day).pixels.data(), milliseconds);
         milliseconds += 100;
         lit = !lit;
     }

@@ -53,7 +53,7 @@ int run_command(const Options& options) {
     }
 #if ZANTH_BENCH_RENDER
     std::unique_ptr<AnimationRecorder> animation;
-    if (!options.animation.empty()) animation = std::make_unique<AnimationRecorder>(session);
+    if (!options.animation.empty() || options.at) animation = std::make_unique<AnimationRecorder>(session);
     session.run(animation ? animation->hook() : Session::FrameHook());
 #else
     session.run();
@@ -63,7 +63,8 @@ int run_command(const Options& options) {
     std::vector<std::string> problems = draw_pictures(session);
     if (animation) {
         animation->finish();
-        std::printf("animation %s: %ld frames\n", options.animation.c_str(), animation->frames());
+        if (!options.animation.empty())
+            std::printf("animation %s: %ld frames\n", options.animation.c_str(), animation->frames());
         problems.insert(problems.begin(), animation->problems().begin(), animation->problems().end());
     }
     for (const std::string& problem : problems) std::printf("problem: %s\n", problem.c_str());

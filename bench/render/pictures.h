@@ -12,9 +12,12 @@
 namespace bench {
 
 class AnimationWriter;
+class Painter;
 
 // Records --animation while the run goes: one frame of the whole panel
-// every 1 / fps simulated seconds, from the first frame of the run.
+// every 1 / fps simulated seconds, from the first frame of the run or
+// --from, up to --to; each frame painted where it changed only. Draws --png
+// at --at, the first frame at or after that time.
 class AnimationRecorder {
 public:
     explicit AnimationRecorder(Session& session);
@@ -29,7 +32,9 @@ private:
     void after_frame(double seconds);
 
     Session& session_;
+    std::unique_ptr<Painter> painter_;
     std::unique_ptr<AnimationWriter> writer_;
+    bool still_drawn_ = false;
     long frames_ = 0;
     std::vector<std::string> problems_;
 };
@@ -37,7 +42,7 @@ private:
 // Draws and writes them after the run. Returns the problems the drawing met
 // (bitmaps a gauge names and does not carry); throws std::runtime_error when
 // a file cannot be written. The sheet's night half sets "Light" to 1 and
-// runs one more frame.
+// runs one more frame. A --png with --at was drawn by the recorder.
 std::vector<std::string> draw_pictures(Session& session);
 
 }  // namespace bench
