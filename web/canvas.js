@@ -84,21 +84,42 @@ export class Painter {
     return this.metrics.get(name);
   }
 
-  // The whole panel as it stands.
+  // The next drawing paints the whole panel.
+  forget() {
+    this.drawnNight = undefined;
+  }
+
+  // The panel as it stands: only the gauges whose scenes changed since the
+  // last drawing, each only where it changed, over the paint; the whole
+  // panel the first time and under another ambient.
   draw(night) {
     const c = this.context;
     const b = this.bench;
+    const whole = this.drawnNight !== night;
+    this.drawnNight = night;
     c.setTransform(1, 0, 0, 1, 0, 0);
     c.globalCompositeOperation = "source-over";
-    c.fillStyle = css(b.paint(night));
-    c.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    const paint = css(b.paint(night));
+    if (whole) {
+      c.fillStyle = paint;
+      c.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    }
     for (const g of b.gauges) {
+      const box = b.changed(g.index, night);
+      const x0 = Math.max(0, box.x), y0 = Math.max(0, box.y);
+      const x1 = Math.min(g.width, box.x + box.width), y1 = Math.min(g.height, box.y + box.height);
+      if (!whole && (x1 <= x0 || y1 <= y0)) continue;
       const scene = b.scene(g.index, night);
       c.save();
       c.translate(g.x, g.y);
       c.beginPath();
-      c.rect(0, 0, g.width, g.height);
+      if (whole) c.rect(0, 0, g.width, g.height);
+      else c.rect(x0, y0, x1 - x0, y1 - y0);
       c.clip();
+      if (!whole) {
+        c.fillStyle = paint;
+        c.fillRect(x0, y0, x1 - x0, y1 - y0);
+      }
       for (const op of scene.ops) {
         if (op.kind === draw.bitmap) this.drawBitmap(g, op);
         else if (op.kind === draw.text) this.drawText(g, op, scene.fonts[op.font]);
