@@ -142,6 +142,20 @@ void idle_frame(benchmark::State& state) {
     state.counters["boxes painted"] = static_cast<double>(painted);
 }
 
+// The whole panel painted again into the frame it was painted into before,
+// as a window or an animation does after a change of ambient: no new frame
+// to allocate.
+void repaint_panel(benchmark::State& state, bool night) {
+    LoadedPanel loaded = LoadedPanel::panel(night ? 1 : 0);
+    bench::Panel& panel = *loaded.session->panel();
+    bench::Painter painter;
+    for (auto _ : state) {
+        painter.forget();
+        benchmark::DoNotOptimize(painter.paint(loaded.host(), panel.gauges(), panel.layout().width, panel.layout().height,
+                                               panel.layout().paint, {.night = night}));
+    }
+}
+
 void copy_panel(benchmark::State& state) {
     LoadedPanel loaded = LoadedPanel::panel(0);
     const bench::Frame frame = bench::render_panel_frame(loaded.host(), *loaded.session->panel());
@@ -202,6 +216,8 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(("render/" + name_of(path) + time).c_str(), render_module, path, night)
                 ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("render/panel" + time).c_str(), render_panel, night)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("render/panel_again" + time).c_str(), repaint_panel, night)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const auto& [name, encoding] : {std::pair{"fast", art::PngEncoding::fast}, std::pair{"small", art::PngEncoding::small}}) {

@@ -193,11 +193,25 @@ const cairo_font_options_t* unhinted_metrics() {
     return options;
 }
 
+// An op as last drawn at a place, kept as the pixels it left on a clear
+// surface: drawn again the same, it is those pixels copied over.
+struct DrawnOp {
+    DrawOp op{};
+    std::string text;
+    FontRequest font;
+    int x = 0, y = 0;    // the surface's corner in device pixels
+    int tx = 0, ty = 0;  // the translation it was drawn under
+    int width = 0, height = 0;
+    SurfacePtr pixels;
+};
+
 struct RenderCache : ModuleCache {
     std::map<std::tuple<s32, bool, bool>, SurfacePtr> images;
     std::map<s32, SurfacePtr> masks;
     std::map<std::pair<std::string, bool>, FontFacePtr> faces;
     Scene scene;
+    // By op index, for each place the module is drawn at (its translation).
+    std::map<std::pair<int, int>, std::vector<DrawnOp>> drawn;
 };
 
 RenderCache& cache_of(Module& module) {
@@ -227,13 +241,79 @@ public:
     SceneDrawer(Module& module, RenderCache& cache, cairo_t* cr) : module_(module), cache_(cache), cr_(cr) {}
 
     void draw(const Scene& scene) {
-        for (const DrawOp& op : scene.ops) {
-            if (op.kind == DrawKind::bitmap) draw_bitmap(op);
-            else if (op.kind == DrawKind::text) draw_text(scene, op);
+        // Under a translation by whole pixels, the ops that cost more than a
+        // copy (turned or filtered bitmaps, windows, text) come from what
+        // they left the last time they were drawn the same.
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr_, &ctm);
+        const bool whole_pixels = ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0 &&
+                                  ctm.x0 == std::floor(ctm.x0) && ctm.y0 == std::floor(ctm.y0) &&
+                                  std::abs(ctm.x0) < 1e6 && std::abs(ctm.y0) < 1e6;
+        std::vector<DrawnOp>* drawn = nullptr;
+        if (whole_pixels) {
+            drawn = &cache_.drawn[{static_cast<int>(ctm.x0), static_cast<int>(ctm.y0)}];
+            drawn->resize(scene.ops.size());
+        }
+        for (std::size_t i = 0; i < scene.ops.size(); ++i) {
+            const DrawOp& op = scene.ops[i];
+            if (drawn != nullptr && costly(op)) draw_kept(scene, op, (*drawn)[i], static_cast<int>(ctm.x0), static_cast<int>(ctm.y0));
+            else draw_op(scene, op);
         }
     }
 
 private:
+    void draw_op(const Scene& scene, const DrawOp& op) {
+        if (op.kind == DrawKind::bitmap) draw_bitmap(op);
+        else if (op.kind == DrawKind::text) draw_text(scene, op);
+    }
+
+    static bool costly(const DrawOp& op) {
+        if (op.kind == DrawKind::text) return true;
+        if (op.kind != DrawKind::bitmap) return false;
+        const double* m = op.matrix;
+        return (op.flags & (draw_smooth | draw_through_window)) != 0 ||
+               !(m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]));
+    }
+
+    void draw_kept(const Scene& scene, const DrawOp& op, DrawnOp& kept, int tx, int ty) {
+        // Where it may draw, in device pixels, within the clip.
+        const SceneBox reach = bounds_of(module_, op);
+        double cx0, cy0, cx1, cy1;
+        cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+        const int x0 = std::max(reach.x + tx, static_cast<int>(std::ceil(cx0 + tx)));
+        const int y0 = std::max(reach.y + ty, static_cast<int>(std::ceil(cy0 + ty)));
+        const int x1 = std::min(reach.x + reach.width + tx, static_cast<int>(std::floor(cx1 + tx)));
+        const int y1 = std::min(reach.y + reach.height + ty, static_cast<int>(std::floor(cy1 + ty)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const std::string_view text = op.kind == DrawKind::text
+                                          ? std::string_view(scene.text).substr(op.text_offset, op.text_length)
+                                          : std::string_view();
+        const bool same = kept.pixels && std::memcmp(&kept.op, &op, sizeof op) == 0 && kept.text == text &&
+                          (op.kind != DrawKind::text || kept.font == scene.fonts[op.font]) && kept.x == x0 &&
+                          kept.y == y0 && kept.width == x1 - x0 && kept.height == y1 - y0 && kept.tx == tx && kept.ty == ty;
+        if (!same) {
+            kept.pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+            ContextPtr onto(cairo_create(kept.pixels.get()));
+            // The same placement as on the frame: the translation, moved
+            // by whole pixels to the surface's corner.
+            cairo_translate(onto.get(), tx - x0, ty - y0);
+            SceneDrawer(module_, cache_, onto.get()).draw_op(scene, op);
+            onto.reset();
+            cairo_surface_flush(kept.pixels.get());
+            kept.op = op;
+            kept.text = text;
+            kept.font = op.kind == DrawKind::text ? scene.fonts[op.font] : FontRequest{};
+            kept.x = x0;
+            kept.y = y0;
+            kept.width = x1 - x0;
+            kept.height = y1 - y0;
+            kept.tx = tx;
+            kept.ty = ty;
+        }
+        cairo_set_source_surface(cr_, kept.pixels.get(), x0 - tx, y0 - ty);
+        cairo_paint(cr_);
+    }
+
     cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
         return image_surface(module_, cache_, id, black_transparent, dim);
     }
