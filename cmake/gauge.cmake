@@ -58,7 +58,10 @@ function(zanth_lean_module module compiled)
   zanth_lean_objects(${compiled})
   target_link_options(${module} PRIVATE
     -nostdlib -Wl,--entry=_module_entry@12 -Wl,--gc-sections
-    -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc -s)
+    -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc -s
+    # No time stamp in the file header or the resource directory (nor, with
+    # it, in the checksum): two builds of one commit give the same bytes.
+    -Wl,--no-insert-timestamp)
   # mingwex for the few functions the compiler calls (floor: the msvcrt
   # import library offers only its import slot); the system libraries
   # bring an import only where the code calls it.
@@ -145,8 +148,8 @@ function(zanth_add_gauge module)
          CONTENT "$<JOIN:${module_objects},\n>\n")
     target_sources(${module} PRIVATE "${module_rc}")
     set_source_files_properties("${module_rc}" PROPERTIES
-      OBJECT_DEPENDS "${bitmaps}/bitmaps.rc;${PROJECT_SOURCE_DIR}/frame/version.rc;${bitmap_files}")
-    target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/frame "${bitmaps}")
+      OBJECT_DEPENDS "${bitmaps}/bitmaps.rc;${PROJECT_SOURCE_DIR}/frame/version.rc;${ZANTH_VERSION_DIR}/zanth_version.h;${bitmap_files}")
+    target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/frame "${bitmaps}" "${ZANTH_VERSION_DIR}")
   else()
     set_target_properties(${module} PROPERTIES SUFFIX ".so")
     # Under clang's sanitizers the runtime lives in the program that loads

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "zanth_version.h"
 
 namespace {
 
@@ -60,7 +61,25 @@ TEST(BenchCommand, RunsClicksAndPrintsNumberedElementsWithNeedleAngles) {
     EXPECT_TRUE(has_line(r.out, "   1 static 0x1000 at (0, 0)")) << r.out;
     EXPECT_TRUE(has_line(r.out, "   2 needle 0x1100 at (40, 40) value 15 angle 53.1301")) << r.out;
     EXPECT_TRUE(has_line(r.out, "event 0x10000 value 0 from zanth_sticker")) << r.out;
+    // A string callback that writes five characters where four belong, and
+    // no end: the host notices the fifth.
+    EXPECT_TRUE(has_line(r.out, "  20 string 0xffffffff at (10, 200) text \"1234\", then \"5\" past its 4 characters"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, "  21 string 0xffffffff at (60, 200) text \"1234\"")) << r.out;
     EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
+}
+
+// The release's version alone, from the one the build was configured with;
+// among other arguments it is no option.
+TEST(BenchCommand, PrintsTheReleasesVersion) {
+    const Outcome alone = bench_command("--version");
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, "bench " ZANTH_VERSION "\n");
+    EXPECT_EQ(alone.err, "");
+    const Outcome among = bench_command("--version " + quoted(module_path("zanth_sticker")));
+    EXPECT_EQ(among.status, 2);
+    EXPECT_EQ(among.out, "");
+    EXPECT_EQ(among.err.rfind("bench: ", 0), 0u) << among.err;
 }
 
 TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
@@ -79,7 +98,7 @@ TEST(BenchCommand, WrongArgumentsAndBadModulesEndWithOneLineAndAStatus) {
         {"inspekt " + quoted(module_path("zanth_sticker")), 2, "bench: unknown command \"inspekt\""},
         {quoted(fixture_path("zanth_fixture_nowhere")), 1, "bench: cannot load"},
         {quoted(fixture_path("zanth_fixture_broken_no_gauge")), 1, "bench: "},
-        {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: /nowhere/zanth\\nx.so: cannot open"},
+        {"'/nowhere/zanth\nx.so'", 1, "bench: cannot load /nowhere/zanth\\nx.so: cannot open shared object file"},
         {"--panel /nowhere/panel.toml", 1, "bench: /nowhere/panel.toml: cannot be read"},
         {"--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
          "/panel/scenarios/approach.toml' --set 0x3D=5",
@@ -161,6 +180,7 @@ TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
     const std::string scenario = temp("still.toml");
     std::ofstream(scenario) << "[scenario]\nname = \"still\"\n[[keyframe]]\ntime = 0\n";
     const std::string png = temp("never.png");
+    const std::string webp = temp("never.webp");
     const std::string sticker = quoted(module_path("zanth_sticker"));
     const std::string trijet = quoted(ZANTH_SOURCE_DIR "/panel/trijet.toml");
     struct Case {
@@ -177,7 +197,7 @@ TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
         {"--panel " + quoted(layout) + " --png " + quoted(png), 1,
          "bench: " + layout + ":3:8: size [100000000, 100000000] at --scale 1 makes a picture of 100000000 x 100000000 "
          "pixels; a picture is at most 32767 a side"},
-        {"--panel " + trijet + " --scenario " + quoted(scenario) + " --animation " + quoted(png) + " --scale 12", 1,
+        {"--panel " + trijet + " --scenario " + quoted(scenario) + " --animation " + quoted(webp) + " --scale 12", 1,
          ":15:8: size [1496, 1519] at --scale 12 makes a picture of 17952 x 18228 pixels; an animation frame is at most "
          "16383 a side"},
     };
@@ -190,6 +210,7 @@ TEST(BenchCommand, PicturesThatCannotBeMadeAreRefusedBeforeTheRun) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "") << "refused before the run";
         EXPECT_FALSE(std::filesystem::exists(png));
+        EXPECT_FALSE(std::filesystem::exists(webp));
     }
     std::filesystem::remove(layout);
     std::filesystem::remove(scenario);
@@ -205,6 +226,76 @@ TEST(BenchCommand, InspectsWithoutRunningAndDrawsPictures) {
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     std::filesystem::remove(png);
+}
+
+// What a run prints: the printout when it writes no file or --print asks,
+// else one line per file written; --quiet prints neither. A picture on
+// standard output leaves the lines to standard error.
+TEST(BenchCommand, PrintsOneLinePerFileWrittenAndThePrintoutWhenAskedOrWhenNothingIsWritten) {
+    const std::string png = temp("sticker.png");
+    const std::string sticker = quoted(module_path("zanth_sticker"));
+    const std::string element = "   1 static 0x1000 at (0, 0)";
+    const std::string wrote = "wrote " + png + ": 100 x 59 pixels, ";
+    struct Case {
+        std::string args;
+        bool printout;
+        bool wrote_line;
+    } cases[] = {
+        {"", true, false},
+        {"--quiet", false, false},
+        {"--png " + quoted(png), false, true},
+        {"--png " + quoted(png) + " --print", true, true},
+        {"--png " + quoted(png) + " --quiet", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = bench_command(sticker + " " + c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find(element) != std::string::npos, c.printout) << r.out;
+        EXPECT_EQ(r.out.find(wrote) != std::string::npos, c.wrote_line) << r.out;
+        std::filesystem::remove(png);
+    }
+
+    const Outcome piped = bench_command(sticker + " --png - --print");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(0, 8), "\x89PNG\r\n\x1a\n") << "the picture alone on standard output";
+    EXPECT_NE(piped.err.find(element), std::string::npos) << piped.err;
+    EXPECT_NE(piped.err.find("wrote standard output: 100 x 59 pixels, "), std::string::npos) << piped.err;
+    // /dev/stdout is standard output too, whatever it leads to (here the
+    // file the test redirects it to).
+    const Outcome named = bench_command(sticker + " --png /dev/stdout");
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(named.err.find("wrote /dev/stdout: 100 x 59 pixels, "), std::string::npos) << named.err;
+}
+
+// The file's extension says the format; any other is refused before the
+// run, naming the ones taken. A device takes any format.
+TEST(BenchCommand, AnOutputsExtensionMustNameAFormatTheBenchWrites) {
+    const std::string sticker = quoted(module_path("zanth_sticker"));
+    const std::string panel = "--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
+                              "/panel/scenarios/approach.toml' ";
+    const std::string png = temp("a.jpg"), sheet = temp("sheet"), gif = temp("a.gif");
+    struct Case {
+        std::string args;
+        std::string line;
+    } cases[] = {
+        {sticker + " --png " + quoted(png), "bench: --png \"" + png + "\": .jpg is no format the bench writes; pictures are .png"},
+        {sticker + " --sheet " + quoted(sheet), "bench: --sheet \"" + sheet + "\": no extension to say its format; pictures are .png"},
+        {panel + "--animation " + quoted(gif), "bench: --animation \"" + gif + "\": .gif is no format the bench writes; animations are .webp or .mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = bench_command(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.line + " (bench --help lists the options)\n");
+        EXPECT_EQ(r.out, "");
+    }
+    for (const std::string& path : {png, sheet, gif}) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    const std::string upper_case = temp("A.PNG");
+    const Outcome upper = bench_command(sticker + " --quiet --png " + quoted(upper_case));
+    EXPECT_EQ(upper.status, 0) << upper.err;
+    std::filesystem::remove(upper_case);
 }
 
 }  // namespace
@@ -227,10 +318,10 @@ TEST(BenchCommand, PlaysAScenarioOnThePanelAndWritesItsAnimation) {
     }
     // --set gives the airspeed, which the scenario leaves alone.
     const Outcome r = bench_command("--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario " + quoted(scenario) +
-                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10 --set 0x3D=120");
+                                    " --animation " + quoted(webp) + " --scale 0.1 --fps 10 --set 0x3D=120 --print");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("bench:"), std::string::npos) << r.err;  // the sanitizers may add their summary
-    EXPECT_TRUE(has_line(r.out, "animation " + webp + ": 6 frames")) << r.out;
+    EXPECT_NE(r.out.find("\nwrote " + webp + ": 6 frames, 150 x 152 pixels, "), std::string::npos) << r.out;
     EXPECT_TRUE(has_line(r.out, "time 0.5 s")) << r.out;
     EXPECT_TRUE(has_line(r.out, "left alone: event 0x10000 value 0 from zanth_overhead, zanth_api (17 times)")) << r.out;
     EXPECT_TRUE(has_line(r.out, "event 0x101c3 value 0 from zanth_fuel (16 times)")) << r.out;

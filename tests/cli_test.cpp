@@ -1,8 +1,10 @@
 // The bench's command line: what it accepts, and the one line with which it
 // refuses everything else.
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/cli.h"
+#include "cli/progress.h"
 #include "panel_support.h"
 
 namespace {
@@ -67,6 +69,18 @@ TEST(CommandLine, DefaultsHelpAndInspect) {
     EXPECT_EQ(panel.scenario, "s.toml");
 }
 
+// The help of a bench that draws no pictures (the Windows bench's) lists
+// only what it does.
+TEST(CommandLine, HelpListsOnlyWhatTheBuildDoes) {
+    const std::string drawing = bench::help_text(true), not_drawing = bench::help_text(false);
+    for (const char* word : {"--png", "--sheet", "--animation", "--night", "--scale", "--fps", "--print", "bench window"}) {
+        EXPECT_NE(drawing.find(word), std::string::npos) << word;
+        EXPECT_EQ(not_drawing.find(word), std::string::npos) << word;
+    }
+    for (const char* word : {"--set", "--click", "--panel", "--scenario", "--quiet", "bench inspect"})
+        EXPECT_NE(not_drawing.find(word), std::string::npos) << word;
+}
+
 TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
     struct Case {
         Args args;
@@ -122,6 +136,9 @@ TEST(CommandLine, RefusesWithOneLineNamingTheArgument) {
         {{"--scale", "2", a}, "--scale sizes --png and --sheet, and neither is given"},
         {{"--small", a}, "--small sizes the files of --png and --sheet, and neither is given"},
         {{"--small", "--png", "p.png", "--small", a}, "--small given twice"},
+        {{"--print", "--quiet", a}, "--print and --quiet: one or the other"},
+        {{"--quiet", "--quiet", a}, "--quiet given twice"},
+        {{"window", "--quiet", a}, "window: --quiet does not apply"},
         // unknown words
         {{"--frame", "2", a}, "unknown option --frame"},
         {{"--without", "Light", a}, "--without: the bench registers no outside variable \"Light\""},
@@ -269,6 +286,39 @@ TEST(CommandLinePanel, RefusesWhatAPanelRunCannotTake) {
     }
     EXPECT_THROW(bench::parse_command_line({"--panel", "p", "--scenario", "s", "--animation", "a"}, false), UsageError)
         << "a bench without pictures";
+}
+
+}  // namespace
+
+namespace {
+
+// Long work shows how far it is; work of under two seconds shows nothing.
+// Not on a terminal: plain lines, now and then, and the last.
+TEST(Progress, SaysFramesDoneElapsedAndTimeLeftOnceWorkRunsLong) {
+    EXPECT_EQ(bench::Progress::line(120, 1500, "frames", 12.0), "120 of 1500 frames, 12 s, about 2 min 18 s left");
+    EXPECT_EQ(bench::Progress::line(1500, 1500, "frames", 150.4), "1500 of 1500 frames, 2 min 30 s");
+    EXPECT_EQ(bench::Progress::line(0, 10, "frames", 0.0), "0 of 10 frames, 0 s");
+    EXPECT_EQ(bench::Progress::duration(3725), "1 h 02 min");
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        bench::Progress progress("animation a.webp", "frames", file);
+        const auto start = bench::Progress::Clock::now();
+        const auto at = [&](double s) { return start + std::chrono::milliseconds(static_cast<long>(s * 1000)); };
+        progress.update(10, 100, at(1.0));   // too soon
+        progress.update(30, 100, at(3.0));   // shown
+        progress.update(40, 100, at(4.0));   // plain lines are ten seconds apart
+        progress.update(100, 100, at(5.0));  // the last always
+    }
+    std::rewind(file);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    // The elapsed times are measured from the object's start, a moment
+    // before the test's own clock: they round to the whole seconds given.
+    EXPECT_EQ(text, "animation a.webp: 30 of 100 frames, 3 s, about 7 s left\n"
+                    "animation a.webp: 100 of 100 frames, 5 s\n");
 }
 
 }  // namespace

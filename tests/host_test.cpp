@@ -3,8 +3,10 @@
 #include <gtest/gtest-spi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "host/library.h"
 #include "support.h"
@@ -43,6 +45,8 @@ TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
         {fixture_path("zanth_fixture_broken_no_update"), "the gauge header has no update routine"},
         {fixture_path("zanth_fixture_broken_two_gauges"), "Linkage lists more than one gauge header"},
         {fixture_path("zanth_fixture_broken_name_outside"), "the gauge header's name points outside the module"},
+        {fixture_path("zanth_fixture_broken_name_too_long"),
+         "the gauge header's name does not end within 255 characters"},
     };
     Host host;
     for (const Case& c : cases) {
@@ -55,11 +59,85 @@ TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
             EXPECT_NE(message.find(c.path), std::string::npos) << message;
             EXPECT_NE(message.find(c.what), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            // The loader's reason in words, not a bare number ("error 193").
+            EXPECT_EQ(message.find(c.path + ": error "), std::string::npos) << message;
         }
         EXPECT_TRUE(host.modules().empty());
     }
     finish(host);
     std::filesystem::remove(cases[1].path);
+}
+
+// A module file is checked as whole before the system loader maps it: a
+// file cut short killed the process (SIGBUS) inside the loader. A module
+// of the other platform is named as one.
+TEST(HostLoad, AModuleCutShortOrOfTheOtherPlatformIsRefusedInOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(bench::loader_path(::testing::TempDir())) /
+                         ("zanth_host_test_cut_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    std::ifstream in(module_path("zanth_sticker"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string native = ZANTH_MODULE_SUFFIX;
+    // The other platform's module: the Windows bench is given an ELF file,
+    // the native one a PE file.
+    const std::string other = native == ".so" ? "MZ" + std::string(62, '\0') : "\x7f" "ELF" + std::string(60, '\0');
+    const std::string other_says = native == ".so" ? "a Windows module: inspect it with the Windows bench, "
+                                                     "build/win32/bench/bench.exe under wine"
+                                                   : "a native module: inspect it with the native bench";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string says;  // "" for loaded
+    } cases[] = {
+        {"header_only", whole.substr(0, 64), "cut short: 64 bytes of the "},
+        {"half", whole.substr(0, whole.size() / 2), "cut short: " + std::to_string(whole.size() / 2) + " bytes of the "},
+        {"all_but_one", whole.substr(0, whole.size() - 1), "cut short: "},
+        {"other_platform", other, other_says},
+        {"whole", whole, ""},
+    };
+    Host host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / ("zanth_cut_" + c.name + native)).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        try {
+            host.load(path);
+            EXPECT_EQ(c.says, "") << "loaded";
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("cannot load " + path + ": " + c.says, 0), 0u) << message;
+            EXPECT_NE(c.says, "") << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            EXPECT_EQ(message.find(path, message.find(path) + 1), std::string::npos) << "the path once: " << message;
+        }
+    }
+    finish(host);
+    fs::remove_all(dir);
+}
+
+// A name of 255 characters, the longest the host reads, loads; one of 256
+// is refused (above).
+TEST(HostLoad, AGaugeNameOfTheLongestLengthLoads) {
+    Host host;
+    Module& m = host.load(fixture_path("zanth_fixture_broken_name_longest"));
+    EXPECT_EQ(std::strlen(m.gauge->name), 255u);
+    finish(host);
+}
+
+// A string callback that writes past its count and leaves no end: the host
+// reads one character past the count, so that the text it keeps shows it
+// (the renderer draws the count, the printout names the rest).
+TEST(HostStrings, AStringWrittenPastItsCountIsKeptWithTheCharacterPast) {
+    Bench bench{{"zanth_fixture_all_types"}};
+    bench.host.start();
+    bench.host.frame();
+    std::vector<std::string> texts;
+    for (ElementHeader* e : elements_of(bench[0]))
+        if (e->type == ElementType::string) texts.push_back(bench.host.state(e)->text);
+    // Counts 4, 4 and 5: five characters and no end, four and an end, five and an end.
+    EXPECT_EQ(texts, (std::vector<std::string>{"12345", "1234", "12345"}));
 }
 
 TEST(HostLoad, AModuleOfTheSameNameIsLoadedOnce) {
@@ -212,6 +290,88 @@ TEST(HostLifecycle, AFrameRunsOnlyModulesInstalledAndInitialized) {
     host.initialize(bench[0]);
     EXPECT_FALSE(calls_of(bench[0], [&] { host.frame(); }).empty());
     EXPECT_TRUE(host.problems().empty());
+}
+
+// ---- Named variables --------------------------------------------------------
+
+// The variable pointer the brake panel binds to "Alt.Alert", from the
+// calls its initialize makes.
+ModuleVar* alert_binding(Host& host, Module& brake) {
+    for (const ServiceCall& call : calls_of(brake, [&] { host.initialize(brake); }))
+        if (call.slot == service::bind_named && call.name == "Alt.Alert")
+            return reinterpret_cast<ModuleVar*>(call.args.at(0));
+    return nullptr;
+}
+
+// The alert-setting knob's upper half, which steps the setting up by 100.
+constexpr int setting_up_x = 266, setting_up_y = 124;
+
+// A pointer the host wrote by name is host storage from the bind to the
+// binder's kill: killed, the binder sees the name as missing until its next
+// initialize. The crash it prevents: the brake panel killed, the
+// annunciator (which registers "Alt.Alert") killed and unloaded, the brake
+// panel installed again and its knob clicked before its initialize wrote
+// through the earlier pointer into the unloaded library.
+TEST(HostNamedVariables, AKilledBinderSeesTheNameMissingUntilItBindsAgain) {
+    Bench bench{{"zanth_low_fuel", "zanth_brake"}};
+    Host& host = bench.host;
+    Module& annunciator = bench[0];
+    Module& brake = bench[1];
+    host.install_all();
+    host.initialize(annunciator);
+    ModuleVar* alert = alert_binding(host, brake);
+    ASSERT_NE(alert, nullptr);
+    host.frame();
+    const auto* setting = static_cast<const u32*>(host.named("Alt.Alert")->storage);
+    EXPECT_EQ(alert->pointer, setting);
+
+    // Killed and started again while the owner stays: bound again.
+    host.kill(brake);
+    EXPECT_EQ(alert->pointer, nullptr);
+    host.install(brake);
+    host.click(brake, setting_up_x, setting_up_y);
+    EXPECT_EQ(*setting, 11000u) << "before its initialize, the knob finds no setting";
+    EXPECT_EQ(alert_binding(host, brake), alert);
+    EXPECT_EQ(alert->pointer, setting);
+    host.click(brake, setting_up_x, setting_up_y);
+    EXPECT_EQ(*setting, 11100u);
+
+    // The crash.
+    host.kill(brake);
+    host.kill(annunciator);
+    host.unload(annunciator);
+    host.install(brake);
+    ASSERT_EQ(alert->pointer, nullptr) << "a pointer into the unloaded annunciator";
+    host.click(brake, setting_up_x, setting_up_y);
+    host.initialize(brake);
+    EXPECT_EQ(alert->pointer, nullptr) << "nobody registers the name now";
+    host.click(brake, setting_up_x, setting_up_y);
+    host.frame();
+    for (ElementHeader* e : elements_of(brake)) {
+        if (e->type != ElementType::string) continue;
+        EXPECT_EQ(host.state(e)->text, "    0") << "the readout without a setting";
+    }
+}
+
+// The owner unloaded while an installed binder still holds the pointer:
+// reported, and the pointer set to NULL, so that the binder's clicks do
+// nothing instead of writing into the unloaded library.
+TEST(HostNamedVariables, AnOwnerUnloadedUnderAnInstalledBinderIsReportedAndThePointerCleared) {
+    Bench bench{{"zanth_low_fuel", "zanth_brake"}};
+    bench.expect_problem("zanth_low_fuel unloaded while zanth_brake still holds a pointer into it");
+    Host& host = bench.host;
+    Module& annunciator = bench[0];
+    Module& brake = bench[1];
+    host.install_all();
+    host.initialize(annunciator);
+    ModuleVar* alert = alert_binding(host, brake);
+    ASSERT_NE(alert, nullptr);
+    host.kill(annunciator);
+    host.unload(annunciator);
+    EXPECT_EQ(host.problems().size(), 1u);
+    ASSERT_EQ(alert->pointer, nullptr);
+    host.click(brake, setting_up_x, setting_up_y);
+    host.frame();
 }
 
 // ---- Problems ---------------------------------------------------------------

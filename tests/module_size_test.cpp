@@ -1,7 +1,9 @@
 // What a shipped module is made of, read from its file and from the objects
 // it links: its size less its resources within its budget, nothing of the C
-// runtime's start-up, and no import that its own code does not call. The
-// Windows build only: the objects and the .gau are the cross toolchain's.
+// runtime's start-up, no import that its own code does not call, and no
+// time stamp (file header, resource directories) that would make two builds
+// of one commit differ, with a checksum true to its bytes. The Windows build
+// only: the objects and the .gau are the cross toolchain's.
 //
 // Budgets (the README lists them with the sizes measured):
 // - the placard sticker: at most 5,120 bytes less its resources;
@@ -58,11 +60,16 @@ struct Section {
     std::uint32_t flags = 0;
 };
 
-// A linked module: its file size, sections and imported functions.
+// A linked module: its file size, sections and imported functions, and the
+// header fields that a build could fill from the clock.
 struct ModuleFile {
     std::size_t file_size = 0;
     std::vector<Section> sections;
     std::set<std::string> imports;  // "msvcrt.dll!memcpy"
+    std::uint32_t time_stamp = 0;                   // the file header's
+    std::uint32_t checksum = 0;                     // the optional header's
+    std::uint32_t true_checksum = 0;                // computed from the bytes
+    std::vector<std::uint32_t> resource_stamps;     // every resource directory's, from the root
 
     std::size_t raw_size_of(const std::string& name) const {
         for (const Section& s : sections)
@@ -71,6 +78,19 @@ struct ModuleFile {
     }
 };
 
+// The PE checksum: the file's 16-bit words summed with their carries folded
+// back in, the checksum field counted as 0, plus the file's length.
+std::uint32_t pe_checksum(const Bytes& bytes, std::size_t checksum_offset) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        std::uint32_t word = bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
+        if (i >= checksum_offset && i < checksum_offset + 4) word = 0;
+        sum += word;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return static_cast<std::uint32_t>((sum & 0xFFFF) + bytes.size());
+}
+
 ModuleFile read_module(const std::string& path) {
     const Bytes bytes = read_bytes(path);
     const auto dos = at<IMAGE_DOS_HEADER>(bytes, 0, path);
@@ -78,6 +98,9 @@ ModuleFile read_module(const std::string& path) {
     if (nt.Signature != IMAGE_NT_SIGNATURE) throw std::runtime_error(path + ": not a PE file");
     ModuleFile file;
     file.file_size = bytes.size();
+    file.time_stamp = nt.FileHeader.TimeDateStamp;
+    file.checksum = nt.OptionalHeader.CheckSum;
+    file.true_checksum = pe_checksum(bytes, dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.CheckSum));
     const std::size_t table = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
     std::vector<IMAGE_SECTION_HEADER> headers;
     for (unsigned i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
@@ -112,6 +135,27 @@ ModuleFile read_module(const std::string& path) {
                     function += text_at(bytes, offset_of(thunk) + 2);  // after the hint
                 }
                 file.imports.insert(function);
+            }
+        }
+    }
+    // The resource tree: a directory's entries name subdirectories (high
+    // bit set) or data; offsets count from the tree's root.
+    const IMAGE_DATA_DIRECTORY& resources = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+    if (resources.VirtualAddress != 0) {
+        const std::size_t root = offset_of(resources.VirtualAddress);
+        std::vector<std::size_t> pending{0};
+        while (!pending.empty()) {
+            const std::size_t d = pending.back();
+            pending.pop_back();
+            if (file.resource_stamps.size() > 4096) throw std::runtime_error(path + ": a resource tree that loops");
+            const auto directory = at<IMAGE_RESOURCE_DIRECTORY>(bytes, root + d, path);
+            file.resource_stamps.push_back(directory.TimeDateStamp);
+            const unsigned entries = directory.NumberOfNamedEntries + directory.NumberOfIdEntries;
+            for (unsigned i = 0; i < entries; ++i) {
+                const auto entry = at<IMAGE_RESOURCE_DIRECTORY_ENTRY>(
+                    bytes, root + d + sizeof directory + i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY), path);
+                if (entry.OffsetToData & IMAGE_RESOURCE_DATA_IS_DIRECTORY)
+                    pending.push_back(entry.OffsetToData & ~IMAGE_RESOURCE_DATA_IS_DIRECTORY);
             }
         }
     }
@@ -239,6 +283,18 @@ TEST_P(ShippedModule, ImportsOnlyWhatItsOwnCodeCalls) {
             << name() << " imports " << import << ", which none of its objects calls";
 }
 
+// Nothing from the clock: the file header's and every resource directory's
+// time stamps are 0, so that two builds of one commit give the same bytes;
+// the checksum, which the stamps would change, is the file's own.
+TEST_P(ShippedModule, CarriesNoTimeStampAndATrueChecksum) {
+    const ModuleFile module = file();
+    EXPECT_EQ(module.time_stamp, 0u) << name() << ": file header time stamp";
+    EXPECT_EQ(module.checksum, module.true_checksum) << name() << ": checksum";
+    ASSERT_FALSE(module.resource_stamps.empty()) << name() << ": no resources";
+    EXPECT_EQ(module.resource_stamps, std::vector<std::uint32_t>(module.resource_stamps.size(), 0u))
+        << name() << ": resource directory time stamps";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ShippedModule, ::testing::ValuesIn(shipped_modules()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -249,6 +305,10 @@ TEST(ModuleMakeup, ShowsTheRuntimesStartUpInAModuleLinkedWithIt) {
     EXPECT_FALSE(start_up_sections(usual).empty());
     EXPECT_GE(usual.imports.size(), 10u);
     EXPECT_TRUE(usual.imports.count("msvcrt.dll!_initterm") != 0);
+    // Linked the usual way, it carries the clock's time stamp; its checksum
+    // reads as the linker computed it.
+    EXPECT_NE(usual.time_stamp, 0u);
+    EXPECT_EQ(usual.checksum, usual.true_checksum);
 }
 
 TEST(ModuleMakeup, FindsEveryShippedModule) {

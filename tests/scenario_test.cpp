@@ -5,7 +5,10 @@
 #include "aircraft/aircraft.h"
 #include "panel_support.h"
 #include "session/run.h"
+#include "session/layout.h"
 #include "session/scenario.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -299,6 +302,69 @@ TEST(ShippedScenarios, TheApproachShowsTheReversersDuringTheRollOut) {
     });
     EXPECT_EQ(reversers_at_126, (std::vector<bool>{true, true, true}));
     finish(session.host());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test;
+
+// What the TOML library would not survive, or would take long to read, is
+// refused before it sees the file: one line, status of a bad file.
+TEST(TomlFiles, AKeyTooDeepOrAFileTooLargeIsRefusedBeforeTheLibraryReadsIt) {
+    auto key_of = [](int parts) {
+        std::string key = "a";
+        for (int i = 1; i < parts; ++i) key += ".a";
+        return key;
+    };
+    struct Case {
+        std::string text;
+        std::string message;  // after the file name; "" for read as TOML
+    } cases[] = {
+        // The library's parser recurses once per part: 40,000 overflowed its stack.
+        {key_of(40000) + " = 1\n", ":1:2: not TOML the bench reads: a dotted key of more than 100 parts"},
+        {"[scenario]\n" + key_of(101) + " = 1\n", ":2:2: not TOML the bench reads: a dotted key of more than 100 parts"},
+        {"[" + key_of(101) + "]\n", ":1:3: not TOML the bench reads: a dotted key of more than 100 parts"},
+        {"x = { " + key_of(101) + " = 1 }\n", ":1:8: not TOML the bench reads: a dotted key of more than 100 parts"},
+        {key_of(100) + " = 1\n", ""},
+        // Dots in strings, comments and numbers are no key's.
+        {"a = \"" + key_of(500) + "\"\nb = '" + key_of(500) + "'\nc = \"\"\"\n" + key_of(500) +
+             "\"\"\"\n# " + key_of(500) + "\nd = [1.5, 2.5]\n\"" + key_of(500) + "\" = 2\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TempFile file("deep.toml", c.text);
+        try {
+            read_scenario(file.path());
+            ADD_FAILURE() << "no scenario in these files";
+        } catch (const FileError& error) {
+            const std::string message = error.what();
+            if (c.message.empty())
+                EXPECT_EQ(message.find("dotted key"), std::string::npos) << "read as TOML: " << message;
+            else
+                EXPECT_EQ(message, file.path() + c.message);
+        }
+    }
+}
+
+TEST(TomlFiles, AFileLargerThanAnyLayoutIsRefusedUnreadAndAMissingOneNamedMissing) {
+    // Sparse: 2 GiB that take no room on the disk.
+    TempFile file("huge.toml", "");
+    std::filesystem::resize_file(file.path(), std::uintmax_t{2} << 30);
+    try {
+        read_scenario(file.path());
+        ADD_FAILURE() << "read";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), file.path() + ": is larger than 1 MiB; no layout or scenario comes near that");
+    }
+    try {
+        bench::read_layout("/nowhere/nope.toml");
+        ADD_FAILURE() << "read";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "/nowhere/nope.toml: cannot be read: there is no such file");
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "bmp.h"
 #include "host/library.h"
 #include "support.h"
+#include "zanth_version.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -310,6 +311,8 @@ void check_shipped_module(const std::string& name) {
     EXPECT_EQ(version_string(block, "FileDescription"), "Panel Gauge");
     EXPECT_EQ(version_string(block, "FileVersion"), "1.0.0");
     EXPECT_EQ(version_string(block, "ProductVersion"), "1.0.0");
+    // The release it comes from, which the fixed versions above cannot say.
+    EXPECT_EQ(version_string(block, "ProductName"), ZANTH_PRODUCT_NAME);
 }
 
 #else

@@ -172,7 +172,7 @@ TEST(WindowOnScreen, OnTheWholePanelAClickOnThePanelLightKnobShowsTheLitArtwork)
     const std::optional<std::string> clicked = run.bench().wait_for("window: click ");
     ASSERT_TRUE(clicked);
     EXPECT_EQ(*clicked, "window: click zanth_overhead " + std::to_string(knob_x) + "," + std::to_string(knob_y) +
-                            ": rectangle 5, its function");
+                            ": rectangle 5, the gauge works the control");
     EXPECT_TRUE(run.shows(lit));
 }
 

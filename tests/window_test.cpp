@@ -12,6 +12,7 @@
 #include "support.h"
 #include "window/window_flight.h"
 #include "window/window_keys.h"
+#include "window/window.h"
 #include "window/window_reload.h"
 #include "window/window_view.h"
 #include "window_support.h"
@@ -526,7 +527,10 @@ TEST(WindowReload, AFileThatDoesNotLoadIsReportedAndTheOldModuleRunsOn) {
     run.folder.rebuild("zanth_sticker", "not a module");
     const std::vector<std::string> lines = run.reload();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("zanth_sticker not reloaded, the old one runs on: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("zanth_sticker not reloaded, the old one runs on: cannot load " +
+                                 run.folder.path("zanth_sticker") + ": ", 0),
+              0u)
+        << "names the user's file, not the window's copy: " << lines[0];
     flight.step();
     EXPECT_EQ(run.module("zanth_sticker").linkage, linkage);
     EXPECT_EQ(differing_pixels(run.picture("zanth_sticker"), sticker), 0);
@@ -535,6 +539,52 @@ TEST(WindowReload, AFileThatDoesNotLoadIsReportedAndTheOldModuleRunsOn) {
     run.folder.rebuild("zanth_sticker");
     EXPECT_EQ(run.reload(), std::vector<std::string>{"reloaded zanth_sticker"});
     finish(flight.host());
+}
+
+// A build that renames a file cut short into the folder (or stops while
+// writing it): the window waits for the whole file, and the old module runs
+// on. Loading the half file killed the window (SIGBUS in the loader).
+TEST(WindowReload, AFileCutShortWaitsUntilItIsWhole) {
+    FlightRun run({"zanth_overhead", "zanth_sticker"});
+    bench::Flight& flight = *run.flight;
+    const void* linkage = run.module("zanth_sticker").linkage;
+    std::ifstream in(module_path("zanth_sticker"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    run.folder.rebuild("zanth_sticker", whole.substr(0, whole.size() / 2));
+    EXPECT_TRUE(run.reload().empty()) << "waits, saying nothing";
+    EXPECT_TRUE(run.reload().empty());
+    flight.step();
+    EXPECT_EQ(run.module("zanth_sticker").linkage, linkage);
+
+    run.folder.rebuild("zanth_sticker");
+    EXPECT_EQ(run.reload(), std::vector<std::string>{"reloaded zanth_sticker"});
+    finish(flight.host());
+}
+
+// What the window says of its view and of a click: whole pixels and two
+// places, no "-0"; what a click does, not "its function".
+TEST(WindowWords, ZoomCornerAndWhatAClickDoes) {
+    EXPECT_EQ(bench::zoom_text(1), "1");
+    EXPECT_EQ(bench::zoom_text(2), "2");
+    EXPECT_EQ(bench::zoom_text(0.684661), "0.68");
+    EXPECT_EQ(bench::zoom_text(0.5), "0.5");
+    EXPECT_EQ(bench::corner_text(0, -0.0), "0,0");
+    EXPECT_EQ(bench::corner_text(-0.3, 12.6), "0,13");
+    EXPECT_EQ(bench::corner_text(-7.5, 3), "-8,3");
+    struct Case {
+        MouseRect rect;
+        const char* says;
+    } cases[] = {
+        {{.kind = MouseKind::child, .cursor = cursor_click, .event_id = 0x10034}, "sends event 0x10034"},
+        {{.kind = MouseKind::child, .cursor = cursor_increase, .function = [](u32, u32) -> u32 { return 0; }},
+         "the gauge steps it up"},
+        {{.kind = MouseKind::child, .cursor = cursor_decrease, .function = [](u32, u32) -> u32 { return 0; }},
+         "the gauge steps it down"},
+        {{.kind = MouseKind::child, .cursor = cursor_click, .function = [](u32, u32) -> u32 { return 0; }},
+         "the gauge works the control"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bench::click_action(c.rect), c.says);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -8,63 +9,89 @@
 
 #include "host/message_text.h"
 #include "host/library.h"  // module_name_of
+#include "session/standard_output.h"
 
 namespace bench {
 
-const char help_text[] =
-    "usage: bench [options] MODULE...\n"
-    "       bench --panel FILE [--scenario FILE] [options]\n"
-    "       bench inspect [--bitmaps DIR] MODULE\n"
-    "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"
-    "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"
-    "and prints every element (number in drawing order, position, hidden or not,\n"
-    "value or text, a needle's drawn angle), the key events sent and anything the\n"
-    "host noticed.\n"
-    "  --set TOKEN=VALUE   simulator variable (token in decimal, or hex after 0x); with\n"
-    "                      --scenario, its value until the scenario sets the token (one\n"
-    "                      that the scenario sets at 0 s is refused)\n"
-    "  --frames N          frames to run after the clicks (default 1)\n"
-    "  --click NAME:X,Y    click a module at a background point, after one frame\n"
-    "                      (repeatable; NAME is a module's file name without extension)\n"
-    "  --order A,B         lifecycle order of the modules, by name\n"
-    "  --without NAME      leave an outside named variable unregistered: Decision.Height,\n"
-    "                      FD.Mode.Select, FD.Alt.Hold or FD.Pitch.Command\n"
-    "  --bitmaps DIR       bitmap root for native modules (DIR/<module>/<id>.bmp)\n"
-    "  --light N           \"Light\" (0 off, 1 on): written into the compass's storage,\n"
-    "                      or registered by the bench when no module registers it\n"
-    "  --failure KEY       switch a failure key on (repeatable)\n"
-    "  --png FILE          draw the first module, or --gauge NAME, after the frames\n"
-    "  --gauge NAME        the module --png draws\n"
-    "  --night             draw --png under the night ambient\n"
-    "  --scale N           picture pixels per background pixel, above 0 up to 16\n"
-    "                      (default 1)\n"
-    "  --sheet FILE        every module, day (\"Light\" as --light sets it, else 0) and\n"
-    "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"
-    "  --small             write --png and --sheet as small as PNG goes (slower): for\n"
-    "                      pictures kept in the repository\n"
-    "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"
-    "                      module it lists, at its place; --png draws the whole panel.\n"
-    "                      Each frame of a panel run is one update of simulated time\n"
-    "                      (30 a second): the aircraft's gear, valves and clock move\n"
-    "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"
-    "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"
-    "                      instead of --click and --frames\n"
-    "  --animation FILE    write the scenario's run as an animation, an animated WebP\n"
-    "                      (FILE.webp) or an H.264 video (FILE.mp4); --scale sizes it\n"
-    "  --fps N             animation frames a second, 1 to 30 (default 10)\n"
-    "  --quality N         the animation's lossy coding, 0 (smallest) to 100 (default 80)\n"
-    "  --lossless          the animation with every pixel kept\n"
-    "  --from S, --to S    record the scenario from S seconds and up to S seconds only\n"
-    "  --at S              draw --png at S seconds of the scenario instead of its end\n"
-    "  --help              this text\n"
-    "inspect prints a module's records without running it: the gauge header, every\n"
-    "element in drawing order, the mouse list and the bitmaps.\n"
-    "window opens the panel (or the modules side by side) in a window, to work by\n"
-    "hand: clicks go to the gauges, keys drive the aircraft (H lists them), P plays\n"
-    "the scenario, rebuilt modules are reloaded. It takes --panel, --modules,\n"
-    "--scenario, --set, --failure, --light, --night (start at night), --scale (the\n"
-    "zoom to open at; default: the whole panel on the display), --order, --without\n"
-    "and --bitmaps.\n";
+namespace {
+
+// The help's lines; those of what only a bench that draws pictures does
+// are left out of the other's (the Windows bench's) help.
+struct HelpLine {
+    bool pictures = false;
+    const char* text;
+};
+constexpr HelpLine help_lines[] = {
+    {.text = "usage: bench [options] MODULE...\n"},
+    {.text = "       bench --panel FILE [--scenario FILE] [options]\n"},
+    {.text = "       bench inspect [--bitmaps DIR] MODULE\n"},
+    {.pictures = true, .text = "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"},
+    {.text = "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"},
+    {.text = "and prints every element (number in drawing order, position, hidden or not,\n"},
+    {.text = "value or text, a needle's drawn angle), the key events sent and anything the\n"},
+    {.text = "host noticed.\n"},
+    {.text = "  --set TOKEN=VALUE   simulator variable (token in decimal, or hex after 0x); with\n"},
+    {.text = "                      --scenario, its value until the scenario sets the token (one\n"},
+    {.text = "                      that the scenario sets at 0 s is refused)\n"},
+    {.text = "  --frames N          frames to run after the clicks (default 1)\n"},
+    {.text = "  --click NAME:X,Y    click a module at a background point, after one frame\n"},
+    {.text = "                      (repeatable; NAME is a module's file name without extension)\n"},
+    {.text = "  --order A,B         lifecycle order of the modules, by name\n"},
+    {.text = "  --without NAME      leave an outside named variable unregistered: Decision.Height,\n"},
+    {.text = "                      FD.Mode.Select, FD.Alt.Hold or FD.Pitch.Command\n"},
+    {.text = "  --bitmaps DIR       bitmap root for native modules (DIR/<module>/<id>.bmp)\n"},
+    {.text = "  --light N           \"Light\" (0 off, 1 on): written into the compass's storage,\n"},
+    {.text = "                      or registered by the bench when no module registers it\n"},
+    {.text = "  --failure KEY       switch a failure key on (repeatable)\n"},
+    {.pictures = true, .text = "  --png FILE          draw the first module, or --gauge NAME, after the frames\n"},
+    {.pictures = true, .text = "  --gauge NAME        the module --png draws\n"},
+    {.pictures = true, .text = "  --night             draw --png under the night ambient\n"},
+    {.pictures = true, .text = "  --scale N           picture pixels per background pixel, above 0 up to 16\n"},
+    {.pictures = true, .text = "                      (default 1)\n"},
+    {.pictures = true, .text = "  --sheet FILE        every module, day (\"Light\" as --light sets it, else 0) and\n"},
+    {.pictures = true, .text = "                      night (\"Light\" 1, one more frame), on one labelled sheet\n"},
+    {.pictures = true, .text = "  --small             write --png and --sheet as small as PNG goes (slower): for\n"},
+    {.pictures = true, .text = "                      pictures kept in the repository\n"},
+    {.text = "  --panel FILE        the panel layout (panel/*.toml) instead of modules: every\n"},
+    {.text = "                      module it lists, at its place.\n"},
+    {.pictures = true, .text = "                      --png draws the whole panel.\n"},
+    {.text = "                      Each frame of a panel run is one update of simulated time\n"},
+    {.text = "                      (30 a second): the aircraft's gear, valves and clock move\n"},
+    {.text = "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"},
+    {.text = "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"},
+    {.text = "                      instead of --click and --frames\n"},
+    {.pictures = true, .text = "  --animation FILE    write the scenario's run as an animation, an animated WebP\n"},
+    {.pictures = true, .text = "                      (FILE.webp) or an H.264 video (FILE.mp4); --scale sizes it\n"},
+    {.pictures = true, .text = "  --fps N             animation frames a second, 1 to 30 (default 10)\n"},
+    {.pictures = true, .text = "  --quality N         the animation's lossy coding, 0 (smallest) to 100 (default 80)\n"},
+    {.pictures = true, .text = "  --lossless          the animation with every pixel kept\n"},
+    {.pictures = true, .text = "  --from S, --to S    record the scenario from S seconds and up to S seconds only\n"},
+    {.pictures = true, .text = "  --at S              draw --png at S seconds of the scenario instead of its end\n"},
+    {.pictures = true, .text = "  --print             print every element also when a file is written\n"},
+    {.text = "  --quiet             print nothing but problems (the host's, the drawing's)\n"},
+    {.text = "  --help              this text\n"},
+    {.pictures = true, .text = "Pictures are .png, animations .webp or .mp4; FILE - writes to standard output (the\n"},
+    {.pictures = true, .text = "lines the bench prints then go to standard error), and a device or a pipe is\n"},
+    {.pictures = true, .text = "written into, never replaced. A run that writes a file prints one line for\n"},
+    {.pictures = true, .text = "it (path, size, frames); one that writes none prints every element.\n"},
+    {.text = "inspect prints a module's records without running it: the gauge header, every\n"},
+    {.text = "element in drawing order, the mouse list and the bitmaps.\n"},
+    {.pictures = true, .text = "window opens the panel (or the modules side by side) in a window, to work by\n"},
+    {.pictures = true, .text = "hand: clicks go to the gauges, keys drive the aircraft (H lists them), P plays\n"},
+    {.pictures = true, .text = "the scenario, rebuilt modules are reloaded. It takes --panel, --modules,\n"},
+    {.pictures = true, .text = "--scenario, --set, --failure, --light, --night (start at night), --scale (the\n"},
+    {.pictures = true, .text = "zoom to open at; default: the whole panel on the display), --order, --without\n"},
+    {.pictures = true, .text = "and --bitmaps.\n"},
+};
+
+}  // namespace
+
+std::string help_text(bool draws_pictures) {
+    std::string text;
+    for (const HelpLine& line : help_lines)
+        if (draws_pictures || !line.pictures) text += line.text;
+    return text;
+}
 
 namespace {
 
@@ -244,6 +271,8 @@ const OptionRow option_rows[] = {
     {.name = "--at",        .once = true,  .takes_value = true,  .read = read_seconds<&Options::at>},
     {.name = "--small",     .once = true,  .takes_value = false, .read = read_switch<&Options::small_pictures>},
     {.name = "--sheet",     .once = true,  .takes_value = true,  .read = read_name<&Options::sheet>},
+    {.name = "--print",     .once = true,  .takes_value = false, .read = read_switch<&Options::print>},
+    {.name = "--quiet",     .once = true,  .takes_value = false, .read = read_switch<&Options::quiet>},
 };
 // clang-format on
 
@@ -291,7 +320,7 @@ private:
     // mouse and draws on the screen.
     static bool window_refuses(const std::string& arg) {
         for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet", "--animation", "--fps", "--quality",
-                                   "--lossless", "--from", "--to", "--at"})
+                                   "--lossless", "--from", "--to", "--at", "--print", "--quiet"})
             if (arg == option) return true;
         return false;
     }
@@ -356,6 +385,7 @@ private:
     }
 
     void check(bool draws_pictures) {
+        if (options_.print && options_.quiet) refuse("--print and --quiet: one or the other");
         if (options_.small_pictures && options_.png.empty() && options_.sheet.empty())
             refuse("--small sizes the files of --png and --sheet, and neither is given");
         const bool window = options_.command == Options::Command::window;
@@ -418,6 +448,50 @@ bool same_file(const std::string& a, const std::string& b) {
     return error ? a == b : pa == pb;
 }
 
+// The formats the outputs are written in, by the file's extension.
+struct Formats {
+    const char* option;
+    std::string Options::*path;
+    const char* kind;  // for the message: "pictures"
+    std::vector<const char*> extensions;
+};
+const Formats output_formats[] = {
+    {"--png", &Options::png, "pictures", {".png"}},
+    {"--sheet", &Options::sheet, "pictures", {".png"}},
+    {"--animation", &Options::animation, "animations", {".webp", ".mp4"}},
+};
+
+// A file's name says its format; standard output, a device or a pipe takes
+// whatever is asked for.
+void check_extension(const Formats& formats, const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty() || names_standard_output(path)) return;
+    std::error_code error;
+    const fs::file_status status = fs::status(loader_path(path), error);
+    if (!error && (status.type() == fs::file_type::character || status.type() == fs::file_type::fifo)) return;
+    const auto extension_of = [](const fs::path& file) {
+        const std::string name = file.filename().string();
+        const std::size_t dot = name.find_last_of('.');
+        std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return extension;
+    };
+    const auto taken_by = [&](const std::string& extension) {
+        return std::find_if(formats.extensions.begin(), formats.extensions.end(),
+                            [&](const char* e) { return extension == e; }) != formats.extensions.end();
+    };
+    const std::string extension = extension_of(path);
+    if (taken_by(extension)) return;
+    // A link's own name need not say the format where the file it leads to
+    // does (/dev/stdout redirected to a.png).
+    if (const fs::path target = fs::canonical(loader_path(path), error); !error && taken_by(extension_of(target))) return;
+    std::string taken;
+    for (const char* e : formats.extensions) taken += std::string(taken.empty() ? "" : " or ") + e;
+    refuse(std::string(formats.option) + " " + quote(path) + ": " +
+           (extension.empty() ? std::string("no extension to say its format") : extension + " is no format the bench writes") +
+           "; " + formats.kind + " are " + taken);
+}
+
 }  // namespace
 
 void check_paths(const Options& options) {
@@ -450,6 +524,7 @@ void check_paths(const Options& options) {
         for (const Input& in : inputs)
             if (!in.path.empty() && same_file(in.path, out.path)) refuse_same(in.role, "writing it would overwrite it");
     }
+    for (const Formats& formats : output_formats) check_extension(formats, options.*formats.path);
 }
 
 }  // namespace bench

@@ -25,7 +25,7 @@ Options parse_command_line(const std::vector<std::string>& args, bool draws_pict
 // --panel, --scenario), however the two paths are spelt. Throws UsageError.
 void check_paths(const Options& options);
 
-// `bench --help`.
-extern const char help_text[];
+// `bench --help`: without what a build that draws no pictures refuses.
+std::string help_text(bool draws_pictures);
 
 }  // namespace bench

@@ -21,7 +21,10 @@
 #include "inspect/inspect.h"
 #include "cli/print.h"
 #include "session/run.h"
+#include "session/standard_output.h"
+#include "zanth_version.h"
 #if ZANTH_BENCH_RENDER
+#include "cli/progress.h"
 #include "render/pictures.h"
 #include "window/window.h"
 #endif
@@ -36,9 +39,27 @@ constexpr bool draws_pictures = true;
 constexpr bool draws_pictures = false;
 #endif
 
+#if ZANTH_BENCH_RENDER
+// "wrote sticker.png: 100 x 59 pixels, 4.2 KB" (an animation's frames too).
+std::string written_line(const WrittenFile& file) {
+    const double bytes = static_cast<double>(file.bytes);
+    char size[32];
+    if (bytes < 1024)
+        std::snprintf(size, sizeof size, "%zu bytes", file.bytes);
+    else if (bytes < 1024 * 1024)
+        std::snprintf(size, sizeof size, "%.1f KB", bytes / 1024);
+    else
+        std::snprintf(size, sizeof size, "%.1f MB", bytes / (1024 * 1024));
+    std::string line = "wrote " + (file.path == "-" ? std::string("standard output") : escaped(file.path)) + ": ";
+    if (file.frames > 0) line += std::to_string(file.frames) + " frames, ";
+    return line + std::to_string(file.width) + " x " + std::to_string(file.height) + " pixels, " + size;
+}
+#endif
+
 int run_command(const Options& options) {
     if (options.command == Options::Command::help) {
-        std::fputs(help_text, stdout);
+        std::fputs(help_text(draws_pictures).c_str(), stdout);
+        std::fputs("bench --version prints the release's version.\n", stdout);
         std::fputs("flight values a scenario sets by name (tokens are set as 0x..):\n", stdout);
         for (const FlightValue& v : flight_values()) std::printf("  %-18s  %s\n", v.name, v.unit);
         return 0;
@@ -52,22 +73,41 @@ int run_command(const Options& options) {
         return 0;
     }
 #if ZANTH_BENCH_RENDER
+    const bool writes = !options.png.empty() || !options.sheet.empty() || !options.animation.empty();
+    // A picture on standard output leaves the lines to standard error.
+    const bool to_standard_output = names_standard_output(options.png) || names_standard_output(options.sheet) ||
+                                    names_standard_output(options.animation);
+    std::FILE* const out = to_standard_output ? stderr : stdout;
     std::unique_ptr<AnimationRecorder> animation;
+    std::unique_ptr<Progress> progress;
+    Session::FrameHook hook;
     if (!options.animation.empty() || options.at) animation = std::make_unique<AnimationRecorder>(session);
-    session.run(animation ? animation->hook() : Session::FrameHook());
-#else
-    session.run();
-#endif
-    std::fputs(frame_report(session).c_str(), stdout);
-#if ZANTH_BENCH_RENDER
-    std::vector<std::string> problems = draw_pictures(session);
+    if (!options.animation.empty()) {
+        if (!options.quiet) progress = std::make_unique<Progress>("animation " + escaped(options.animation), "frames");
+        hook = [&, record = animation->hook()](double seconds) {
+            record(seconds);
+            if (progress) progress->update(animation->frames(), animation->frames_in_run());
+        };
+    } else if (animation) {
+        hook = animation->hook();
+    }
+    session.run(hook);
+    if (options.print || (!writes && !options.quiet)) std::fputs(frame_report(session).c_str(), out);
+    std::fputs(problems_report(session).c_str(), out);
+    std::vector<WrittenFile> written;
+    std::vector<std::string> problems = draw_pictures(session, &written);
     if (animation) {
-        animation->finish();
-        if (!options.animation.empty())
-            std::printf("animation %s: %ld frames\n", options.animation.c_str(), animation->frames());
+        if (progress) progress->finish();
+        for (WrittenFile& file : animation->finish()) written.push_back(std::move(file));
         problems.insert(problems.begin(), animation->problems().begin(), animation->problems().end());
     }
-    for (const std::string& problem : problems) std::printf("problem: %s\n", problem.c_str());
+    if (!options.quiet)
+        for (const WrittenFile& file : written) std::fprintf(out, "%s\n", written_line(file).c_str());
+    for (const std::string& problem : problems) std::fprintf(out, "problem: %s\n", problem.c_str());
+#else
+    session.run();
+    if (!options.quiet) std::fputs(frame_report(session).c_str(), stdout);
+    std::fputs(problems_report(session).c_str(), stdout);
 #endif
     return 0;
 }
@@ -75,6 +115,10 @@ int run_command(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("bench %s\n", ZANTH_VERSION);
+        return 0;
+    }
     Options options;
     try {
         options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), draws_pictures);

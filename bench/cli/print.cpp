@@ -47,8 +47,14 @@ void print_module(std::string& out, Host& host, Module& m) {
         put(out, "  %2d %-6s 0x%04x at (%d, %d)%s", ++number, type_name(e->type), static_cast<unsigned>(e->bitmap_id),
             e->position.x, e->position.y, (e->image_flags & zanth::hidden_bit) ? " hidden" : "");
         if (st != nullptr) {
-            if (e->type == zanth::ElementType::string)
-                out += " text \"" + st->text + "\"";
+            if (e->type == zanth::ElementType::string) {
+                // The host reads one character past the count, so that a
+                // gauge that writes past its count (and leaves no end) shows.
+                const std::size_t count = reinterpret_cast<const zanth::StringElement*>(e)->char_count;
+                out += " text \"" + st->text.substr(0, count) + "\"";
+                if (st->text.size() > count)
+                    out += ", then \"" + st->text.substr(count) + "\" past its " + std::to_string(count) + " characters";
+            }
             else if (e->type == zanth::ElementType::moving_image || e->type == zanth::ElementType::sprite)
                 put(out, " x %g y %g rotation %g", st->x, st->y, st->rotation);
             else if (e->type != zanth::ElementType::static_image)
@@ -109,7 +115,12 @@ std::string frame_report(Session& session) {
     for (Module* m : host.modules()) print_module(out, host, *m);
     print_events(out, host);
     if (session.panel()) print_aircraft(out, session, session.aircraft());
-    for (const std::string& problem : host.problems()) out += "problem: " + problem + "\n";
+    return out;
+}
+
+std::string problems_report(Session& session) {
+    std::string out;
+    for (const std::string& problem : session.host().problems()) out += "problem: " + problem + "\n";
     return out;
 }
 

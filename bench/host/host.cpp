@@ -325,29 +325,17 @@ Module& Host::load(const std::string& path) {
     return *modules_.back();
 }
 
-std::unique_ptr<Module> Host::open(const std::string& path, const std::string& name) {
-    auto module = std::make_unique<Module>();
-    module->calls = CallLog(options_.call_log_limit);
-    module->path = path;
-    module->name = name;
-    const auto fail = [&](const std::string& what) { throw std::runtime_error(escaped(path) + ": " + what); };
-    module->library = std::make_unique<Library>(path);
-    const Library& library = *module->library;
-    module->linkage = static_cast<LinkageRecord*>(library.symbol("Linkage"));
-    module->import_table = static_cast<ImportTableRecord*>(library.symbol("ImportTable"));
-    if (module->linkage == nullptr && module->import_table == nullptr) fail("exports neither Linkage nor ImportTable");
-    if (module->linkage == nullptr) fail("does not export Linkage");
-    if (module->import_table == nullptr) fail("does not export ImportTable");
-    if (auto other = loaded_linkages().find(module->linkage); other != loaded_linkages().end()) {
-        for (const auto& mine : modules_)
-            if (mine->linkage == module->linkage) fail("already loaded as " + mine->name);
-        fail("already loaded by another host, which would lose it");
-    }
-    const LinkageRecord& linkage = *module->linkage;
+namespace {
+
+// The records a module exports, checked as the host will use them; the
+// gauge header they lead to. `fail` throws with what is wrong.
+template <class Fail>
+GaugeHeader* checked_gauge(const Library& library, const LinkageRecord& linkage, const ImportTableRecord& import_table,
+                           const Fail& fail) {
     if (linkage.module_id != linkage_module_id)
         fail("Linkage has module id " + hex_text(linkage.module_id, Hex::field) + ", not 0x13");
-    if (module->import_table->entries[0].import_id != import_id_services)
-        fail("ImportTable entry 1 has import id " + hex_text(module->import_table->entries[0].import_id, Hex::field) +
+    if (import_table.entries[0].import_id != import_id_services)
+        fail("ImportTable entry 1 has import id " + hex_text(import_table.entries[0].import_id, Hex::field) +
              ", not the service table's 0xf");
     using Held = Library::Held;
     const auto own = [&](const void* address, Held kind, const std::string& what) {
@@ -384,7 +372,30 @@ std::unique_ptr<Module> Host::open(const std::string& path, const std::string& n
         if (address == nullptr) fail(std::string("the gauge header has no ") + routine + " routine");
         own(address, Held::code, std::string("the gauge header's ") + routine + " routine");
     }
-    module->gauge = gauge;
+    return gauge;
+}
+
+}  // namespace
+
+std::unique_ptr<Module> Host::open(const std::string& path, const std::string& name) {
+    auto module = std::make_unique<Module>();
+    module->calls = CallLog(options_.call_log_limit);
+    module->path = path;
+    module->name = name;
+    const auto fail = [&](const std::string& what) { throw std::runtime_error(escaped(path) + ": " + what); };
+    module->library = std::make_unique<Library>(path);
+    const Library& library = *module->library;
+    module->linkage = static_cast<LinkageRecord*>(library.symbol("Linkage"));
+    module->import_table = static_cast<ImportTableRecord*>(library.symbol("ImportTable"));
+    if (module->linkage == nullptr && module->import_table == nullptr) fail("exports neither Linkage nor ImportTable");
+    if (module->linkage == nullptr) fail("does not export Linkage");
+    if (module->import_table == nullptr) fail("does not export ImportTable");
+    if (auto other = loaded_linkages().find(module->linkage); other != loaded_linkages().end()) {
+        for (const auto& mine : modules_)
+            if (mine->linkage == module->linkage) fail("already loaded as " + mine->name);
+        fail("already loaded by another host, which would lose it");
+    }
+    module->gauge = checked_gauge(library, *module->linkage, *module->import_table, fail);
     module->import_table->entries[0].table = service_table_.data();
 #if defined(_WIN32)
     module->resource_handle = static_cast<u32>(reinterpret_cast<std::uintptr_t>(module->library->handle()));
@@ -492,12 +503,25 @@ void Host::draw(Module& m) {
     if (ready_for(m, "draw")) call_into(m, [&] { m.gauge->draw(); });
 }
 
+template <class Which>
+void Host::release_bindings(Which&& which) {
+    for (const Binding& b : bindings_)
+        if (which(b)) b.var->pointer = nullptr;
+    std::erase_if(bindings_, which);
+}
+
 void Host::kill(Module& m) {
     if (!m.installed) return;
     call_into(m, [&] { m.gauge->kill(); });
     m.installed = false;
     m.initialized = false;
+    // The variable pointers the host wrote by name are host storage, shared
+    // from install to kill: once killed, the module sees each name as
+    // missing until its next initialize binds it again, and never reaches
+    // storage that may be unloaded meanwhile.
+    release_bindings([&](const Binding& b) { return b.binder == &m; });
 }
+
 
 void Host::unload(Module& m) {
     forget(m);
@@ -517,10 +541,13 @@ void Host::replace(Module& old, std::unique_ptr<Module> fresh) {
 
 // Everything the host kept of a module, before its library goes.
 void Host::forget(Module& m) {
+    // A binder still installed holds a pointer into the module: reported,
+    // and set to NULL, which the binder reads as a name nobody registered.
     for (const Binding& b : bindings_)
         if (b.owner == m.name && b.binder != &m && b.binder->installed && b.var->pointer != nullptr)
             problems_.push_back(m.name + " unloaded while " + b.binder->name + " still holds a pointer into it");
-    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m || b.owner == m.name; });
+    release_bindings([&](const Binding& b) { return b.owner == m.name && b.binder != &m; });
+    std::erase_if(bindings_, [&](const Binding& b) { return b.binder == &m; });
     bound_.erase_values_if([&](const Module* binder) { return binder == &m; });
     std::erase_if(named_, [&](const auto& entry) { return entry.second.owner == m.name; });
     std::erase_if(mouse_, [&](const MouseRegistration& r) { return r.module == &m; });

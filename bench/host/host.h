@@ -301,7 +301,9 @@ public:
     // The routines, one module at a time. Install on an installed module,
     // initialize before install, and update, generate or draw on a module
     // not installed and initialized are reported as problems and not
-    // called; kill on a module not installed does nothing.
+    // called; kill on a module not installed does nothing. After kill, the
+    // variable pointers the module's binds by name received are NULL again
+    // (so are those of installed binders when a name's owner is unloaded).
     void query(Module& m);
     void install(Module& m);
     void initialize(Module& m);
@@ -451,7 +453,12 @@ private:
         ModuleVar* var;
         std::string owner;
     };
+    // Bindings by name that found the name, from the bind to the binder's
+    // kill or the owner's unload, whichever comes first.
     std::vector<Binding> bindings_;
+    // Sets each chosen binding's variable pointer to NULL and forgets it.
+    template <class Which>
+    void release_bindings(Which&& which);
     // Module variables that may be refreshed: bound by their module (by
     // token or by name), or an installed element's source variables.
     PointerMap<ModuleVar, const Module*> bound_;

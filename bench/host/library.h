@@ -44,6 +44,11 @@ private:
 // from the build becomes a path on drive Z:.
 std::string loader_path(const std::string& path);
 
+// False for a module file that its own headers say is longer than it is:
+// cut short, or still being written. Loading one is refused (Library's
+// constructor says so); a watcher waits for it to be complete.
+bool module_file_complete(const std::string& path);
+
 std::string module_name_of(const std::string& path);
 std::string directory_of(const std::string& path);
 

@@ -216,7 +216,7 @@ public:
         push(std::move(piece));
     }
 
-    void finish(int milliseconds) override {
+    std::size_t finish(int milliseconds) override {
         coders_.wait_all();
         if (pieces_.empty()) throw std::runtime_error(path_ + ": no frame to write");
         WebPMux* mux = WebPMuxNew();
@@ -252,7 +252,9 @@ public:
             WebPDataClear(&data);
             throw;
         }
+        const std::size_t size = data.size;
         WebPDataClear(&data);
+        return size;
     }
 
 private:
@@ -332,13 +334,16 @@ public:
         encode_last(std::max(due, next_pts_));
     }
 
-    void finish(int milliseconds) override {
+    std::size_t finish(int milliseconds) override {
         if (!last_) throw std::runtime_error(path_ + ": no frame to write");
         const long end = std::lround(milliseconds * fps_ / 1000.0);
         for (long pts = next_pts_; pts < end; ++pts) encode_last(pts);
         send(nullptr);
         if (int e = av_write_trailer(format_); e < 0) throw std::runtime_error(path_ + ": " + av_message(e));
-        if (int e = avio_closep(&format_->pb); e < 0) throw std::runtime_error("cannot write " + path_ + ": " + av_message(e));
+        avio_flush(format_->pb);
+        // Written as every output is: whole or not at all, or into a pipe.
+        write_whole_file(path_, file_.bytes.data(), file_.bytes.size());
+        return file_.bytes.size();
     }
 
 private:
@@ -377,8 +382,17 @@ private:
         if (avcodec_parameters_from_context(stream_->codecpar, context_) < 0)
             throw std::runtime_error(path_ + ": cannot describe the video");
         stream_->time_base = context_->time_base;
-        if (int e = avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE); e < 0)
-            throw std::runtime_error("cannot write " + path_ + ": " + av_message(e));
+        // The file is made in memory (the muxer goes back to sizes it wrote
+        // before) and written when complete.
+        constexpr int chunk = 1 << 16;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(chunk));
+        if (buffer == nullptr) throw std::runtime_error(path_ + ": out of memory");
+        format_->pb = avio_alloc_context(buffer, chunk, 1, &file_, nullptr, &InMemory::write, &InMemory::seek);
+        if (format_->pb == nullptr) {
+            av_free(buffer);
+            throw std::runtime_error(path_ + ": out of memory");
+        }
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (int e = avformat_write_header(format_, nullptr); e < 0)
             throw std::runtime_error(path_ + ": " + av_message(e));
         frame_ = av_frame_alloc();
@@ -483,14 +497,45 @@ private:
         av_frame_free(&frame_);
         avcodec_free_context(&context_);
         if (format_ != nullptr) {
-            if (format_->pb != nullptr) avio_closep(&format_->pb);
+            if (format_->pb != nullptr) {
+                av_freep(&format_->pb->buffer);
+                avio_context_free(&format_->pb);
+            }
             avformat_free_context(format_);
             format_ = nullptr;
         }
     }
 
+    // The file's bytes as the muxer writes them, at any place.
+    struct InMemory {
+        std::vector<std::uint8_t> bytes;
+        std::int64_t at = 0;
+        static int write(void* opaque, std::uint8_t* data, int size) {
+            auto& m = *static_cast<InMemory*>(opaque);
+            const std::size_t end = static_cast<std::size_t>(m.at) + static_cast<std::size_t>(size);
+            if (m.bytes.size() < end) m.bytes.resize(end);
+            std::memcpy(m.bytes.data() + m.at, data, static_cast<std::size_t>(size));
+            m.at = static_cast<std::int64_t>(end);
+            return size;
+        }
+        static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+            auto& m = *static_cast<InMemory*>(opaque);
+            const auto size = static_cast<std::int64_t>(m.bytes.size());
+            switch (whence & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE: return size;
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += m.at; break;
+            case SEEK_END: offset += size; break;
+            default: return -1;
+            }
+            if (offset < 0) return -1;
+            return m.at = offset;
+        }
+    };
+
     int fps_;
     int coded_width_, coded_height_;
+    InMemory file_;
     AVFormatContext* format_ = nullptr;
     AVStream* stream_ = nullptr;
     AVCodecContext* context_ = nullptr;
@@ -506,8 +551,13 @@ private:
 
 std::unique_ptr<AnimationWriter> AnimationWriter::open(const std::string& path, int width, int height, int fps,
                                                        const AnimationCoding& coding) {
-    if (ends_with(path, ".webp")) return std::make_unique<WebpWriter>(path, width, height, coding);
     if (ends_with(path, ".mp4")) return std::make_unique<Mp4Writer>(path, width, height, fps, coding);
+    // Standard output, a device or a pipe says no format: WebP, which is
+    // written in one go.
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (ends_with(path, ".webp") || path == "-" || dot == std::string::npos || dot == 0)
+        return std::make_unique<WebpWriter>(path, width, height, coding);
     throw std::runtime_error(path + ": an animation is written as .webp or .mp4");
 }
 

@@ -46,9 +46,10 @@ public:
     virtual void add_xrgb(const std::uint32_t* pixels, int milliseconds, const std::vector<FrameBox>* changed = nullptr) = 0;
     // The same from an image.
     void add(const art::Image& frame, int milliseconds);
-    // The last frame lasts until `milliseconds`. Writes the file; throws
-    // std::runtime_error when it cannot be encoded or written.
-    virtual void finish(int milliseconds) = 0;
+    // The last frame lasts until `milliseconds`. Writes the file and
+    // returns its size in bytes; throws std::runtime_error when it cannot
+    // be encoded or written.
+    virtual std::size_t finish(int milliseconds) = 0;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -18,11 +18,12 @@ void keep_problems(const std::vector<std::string>& found, std::vector<std::strin
         if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
 }
 
-void write(const art::Image& image, const std::string& path, const Options& options) {
+WrittenFile write(const art::Image& image, const std::string& path, const Options& options) {
     const art::PngEncoding encoding = options.small_pictures ? art::PngEncoding::small : art::PngEncoding::fast;
     const std::vector<std::uint8_t> bytes = art::encode_png(image, encoding);
     if (bytes.empty()) throw std::runtime_error("cannot write " + escaped(path) + ": the picture could not be encoded as PNG");
     write_whole_file(path, bytes.data(), bytes.size());
+    return {.path = path, .width = image.width, .height = image.height, .bytes = bytes.size()};
 }
 
 // A frame is due at the first update at or after its time.
@@ -40,11 +41,10 @@ Session::FrameHook AnimationRecorder::hook() {
 
 void AnimationRecorder::after_frame(double seconds) {
     const Options& options = session_.options();
-    if (options.at && !still_drawn_ && seconds + time_slack >= *options.at) {
-        still_drawn_ = true;
+    if (options.at && !still_ && seconds + time_slack >= *options.at) {
         Picture still = render_panel(session_.host(), *session_.panel(), {.night = session_.night(), .scale = options.scale});
         keep_problems(still.problems, problems_);
-        write(still.image, options.png, options);
+        still_ = write(still.image, options.png, options);
     }
     if (options.animation.empty()) return;
     const double from = options.from.value_or(0.0);
@@ -56,24 +56,43 @@ void AnimationRecorder::after_frame(double seconds) {
                         {.night = session_.night(), .scale = options.scale});
     const Frame& frame = painter_->frame();
     keep_problems(frame.problems, problems_);
-    if (!writer_)
+    if (!writer_) {
         writer_ = AnimationWriter::open(options.animation, frame.width, frame.height, options.fps,
                                         {.quality = options.quality, .lossless = options.lossless});
+        width_ = frame.width;
+        height_ = frame.height;
+    }
     writer_->add_xrgb(frame.pixels.data(), static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)), &painted);
     ++frames_;
 }
 
-void AnimationRecorder::finish() {
+std::vector<WrittenFile> AnimationRecorder::finish() {
     const Options& options = session_.options();
-    if (options.at && !still_drawn_)
+    if (options.at && !still_)
         throw std::runtime_error("--at " + formatted("%g", *options.at) + ": the scenario ends at " +
                                  formatted("%g", session_.seconds()) + " s, before it");
-    if (options.animation.empty()) return;
+    std::vector<WrittenFile> written;
+    if (still_) written.push_back(*still_);
+    if (options.animation.empty()) return written;
     if (!writer_) throw std::runtime_error(options.animation + ": the run drew no frame");
-    writer_->finish(static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
+    const std::size_t bytes = writer_->finish(static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
+    written.push_back({.path = options.animation, .width = width_, .height = height_, .bytes = bytes, .frames = frames_});
+    return written;
 }
 
-std::vector<std::string> draw_pictures(Session& session) {
+long AnimationRecorder::frames_in_run() const {
+    const Scenario* scenario = session_.scenario();
+    if (scenario == nullptr) return 0;
+    const Options& options = session_.options();
+    const double from = options.from.value_or(0.0), to = std::min(options.to.value_or(scenario->end), scenario->end);
+    if (to < from) return 0;
+    return static_cast<long>(std::floor((to - from) * options.fps + time_slack)) + 1;
+}
+
+std::vector<std::string> draw_pictures(Session& session, std::vector<WrittenFile>* written) {
+    const auto wrote = [&](WrittenFile file) {
+        if (written != nullptr) written->push_back(std::move(file));
+    };
     const Options& options = session.options();
     Host& host = session.host();
     std::vector<std::string> problems;
@@ -88,7 +107,7 @@ std::vector<std::string> draw_pictures(Session& session) {
             picture = render(host, *m, look);
         }
         keep_problems(picture.problems, problems);
-        write(picture.image, options.png, options);
+        wrote(write(picture.image, options.png, options));
     }
     if (!options.sheet.empty()) {
         std::vector<SheetEntry> entries;
@@ -101,7 +120,7 @@ std::vector<std::string> draw_pictures(Session& session) {
         host.frame();
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i].night = render(host, *host.modules()[i], {.night = true, .scale = options.scale}).image;
-        write(contact_sheet(entries), options.sheet, options);
+        wrote(write(contact_sheet(entries), options.sheet, options));
     }
     return problems;
 }

@@ -69,6 +69,10 @@ struct Options {
     std::optional<double> from;    // --from, --to: the part of the scenario --animation records, in seconds
     std::optional<double> to;
     std::optional<double> at;      // --at: the scenario's time --png draws
+    // What the command line prints: the element printout with --print, or
+    // when the run writes no file; with --quiet, nothing but problems.
+    bool print = false;
+    bool quiet = false;
 };
 
 }  // namespace bench

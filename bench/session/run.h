@@ -57,6 +57,8 @@ public:
     Panel* panel() { return panel_.get(); }
     // The ambient to draw: the scenario's, or --night.
     bool night() const;
+    // The scenario played, once the run has read it; else nullptr.
+    const Scenario* scenario() const { return scenario_ ? &*scenario_ : nullptr; }
     // Simulated seconds since the first frame of a panel run.
     double seconds() const { return seconds_; }
 

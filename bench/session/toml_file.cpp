@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "host/library.h"  // loader_path
 
@@ -26,19 +29,102 @@ std::string kind_of(const toml::node& node) {
     }
 }
 
+namespace {
+
+// Far above any layout or scenario (a few KB), far below what would take
+// noticeable time or memory to read.
+constexpr std::size_t largest_file = 1 << 20;
+// Far above any key the files use (two or three parts), far below the depth
+// at which the TOML library's parser, which recurses once per part, runs
+// out of stack (some 40,000 natively, fewer under the sanitizers).
+constexpr std::size_t most_key_parts = 100;
+
+// The place of the first dotted key of more than most_key_parts parts, if
+// any. A conservative reading of TOML's surface: outside strings and
+// comments, dots are counted between the characters that end a key or a
+// value (= [ ] { } , and the line end); a number's dot counts too, which no
+// real value brings near the limit.
+std::optional<toml::source_position> overlong_key(const std::string& text) {
+    std::size_t dots = 0;
+    toml::source_position at{1, 1}, key_start{1, 1};
+    bool in_key = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto advance_past = [&](std::size_t end) {
+            for (; i < end && i < text.size(); ++i) {
+                if (text[i] == '\n') {
+                    ++at.line;
+                    at.column = 1;
+                } else {
+                    ++at.column;
+                }
+            }
+            --i;  // the loop's ++i
+        };
+        if (c == '#') {
+            const std::size_t end = text.find('\n', i);
+            advance_past(end == std::string::npos ? text.size() : end);
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            const std::string triple(3, c);
+            const bool multi = text.compare(i, 3, triple) == 0;
+            std::size_t j = i + (multi ? 3 : 1);
+            for (; j < text.size(); ++j) {
+                if (c == '"' && text[j] == '\\') {
+                    ++j;
+                    continue;
+                }
+                if (multi ? text.compare(j, 3, triple) == 0 : text[j] == c || text[j] == '\n') break;
+            }
+            advance_past(std::min(text.size(), j + (multi ? 3 : 1)));
+            continue;
+        }
+        if (c == '\n' || c == '=' || c == '[' || c == ']' || c == '{' || c == '}' || c == ',') {
+            dots = 0;
+            in_key = false;
+        } else if (c == '.') {
+            if (!in_key) key_start = at;
+            in_key = true;
+            if (++dots >= most_key_parts) return key_start;
+        }
+        if (c == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Reader::Reader(std::string path) : path_(std::move(path)) {
     // A folder reads as nothing and a device may read without end: only a
-    // regular file is read.
+    // regular file is read, and only one of a size a real one could have.
     struct stat status;
-    if (::stat(loader_path(path_).c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    if (::stat(loader_path(path_).c_str(), &status) != 0)
+        throw FileError(escaped(path_) + ": cannot be read: " +
+                        (errno == ENOENT ? std::string("there is no such file") : std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
         throw FileError(escaped(path_) + (S_ISDIR(status.st_mode) ? ": is a directory" : ": is not a regular file") +
                         "; expected a TOML file");
+    const std::string too_large = escaped(path_) + ": is larger than " + std::to_string(largest_file >> 20) +
+                                  " MiB; no layout or scenario comes near that";
+    if (static_cast<std::uintmax_t>(status.st_size) > largest_file) throw FileError(too_large);
     std::ifstream in(loader_path(path_), std::ios::binary);
-    if (!in) throw FileError(escaped(path_) + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    if (!in) throw FileError(escaped(path_) + ": cannot be read: " + std::strerror(errno));
+    // Read up to the limit and one byte more, whatever the file grew to since.
+    std::string text(largest_file + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > largest_file) throw FileError(too_large);
+    if (const std::optional<toml::source_position> key = overlong_key(text))
+        throw FileError(at(*key) + ": not TOML the bench reads: a dotted key of more than " +
+                        std::to_string(most_key_parts) + " parts");
     try {
-        root_ = toml::parse(text.str(), path_);
+        root_ = toml::parse(text, path_);
     } catch (const toml::parse_error& error) {
         throw FileError(at(error.source().begin) + ": not TOML: " + std::string(error.description()));
     }

@@ -229,8 +229,8 @@ void Window::open() {
     resized();
     if (options_.zoom) view_.zoom_to(*options_.zoom);
     say("panel " + std::to_string(flight_.width()) + " x " + std::to_string(flight_.height()) + ", zoom " +
-        formatted("%g", view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
-        ", panel corner at " + formatted("%g", view_.origin_x()) + "," + formatted("%g", view_.origin_y()));
+        zoom_text(view_.zoom()) + ", window " + std::to_string(view_.width()) + " x " + std::to_string(view_.height()) +
+        ", panel corner at " + corner_text(view_.origin_x(), view_.origin_y()));
 }
 
 // The window's own surface, drawn into and shown rectangle by rectangle:
@@ -419,10 +419,9 @@ void Window::click(int x, int y) {
     const ClickResult result = *flight_.click(p->x, p->y);
     if (result.record < 0)
         message("click " + where + ": no rectangle");
-    else if (result.called_function)
-        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", its function");
     else
-        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", event " + hex_text(result.event_id));
+        message("click " + where + ": rectangle " + std::to_string(result.record + 1) + ", " +
+                click_action(flight_.host().mouse(*g->module)->list[result.record]));
 }
 
 void Window::key(const SDL_KeyboardEvent& event) {
@@ -485,8 +484,7 @@ std::vector<std::string> Window::status_left() {
                 pointer = g->module->name + " " + std::to_string(gx) + "," + std::to_string(gy);
                 if (const u32 help = flight_.host().help_id(*g->module)) pointer += "   help " + hex_text(help);
                 if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, gx, gy))
-                    pointer += "   " + cursor_word(r->cursor) + ": " +
-                               (r->function != nullptr ? std::string("its function") : "event " + hex_text(r->event_id));
+                    pointer += "   " + cursor_word(r->cursor) + ": " + click_action(*r);
             }
         }
 
@@ -512,7 +510,7 @@ std::vector<std::string> Window::status_left() {
 
 std::vector<std::string> Window::status_right() {
     std::string state = night_ ? "night" : "day";
-    state += "   zoom " + formatted("%g", view_.zoom()) + (view_.fitting() ? " (fit)" : "");
+    state += "   zoom " + zoom_text(view_.zoom()) + (view_.fitting() ? " (fit)" : "");
     if (!flight_.failures().empty()) {
         state += "   failures";
         for (u32 key : flight_.failures()) state += " " + std::to_string(key);
@@ -522,6 +520,27 @@ std::vector<std::string> Window::status_right() {
 }
 
 }  // namespace
+
+std::string click_action(const zanth::MouseRect& rect) {
+    if (rect.function == nullptr) return "sends event " + hex_text(rect.event_id);
+    switch (rect.cursor) {
+    case zanth::cursor_increase: return "the gauge steps it up";
+    case zanth::cursor_decrease: return "the gauge steps it down";
+    default: return "the gauge works the control";
+    }
+}
+
+std::string zoom_text(double zoom) {
+    if (zoom == std::floor(zoom)) return formatted("%.0f", zoom);
+    std::string text = formatted("%.2f", zoom);
+    while (text.back() == '0') text.pop_back();
+    return text;
+}
+
+std::string corner_text(double x, double y) {
+    // + 0 turns a rounded -0 into 0.
+    return formatted("%.0f", std::round(x) + 0.0) + "," + formatted("%.0f", std::round(y) + 0.0);
+}
 
 int run_window(const Options& options) {
     ModuleFiles files;

@@ -13,9 +13,23 @@
 // and unloaded.
 #pragma once
 
+#include <string>
+
+#include "frame/gauge_records.h"
 #include "session/options.h"
 
 namespace bench {
+
+// What a click on the rectangle does, in words, for the status line and
+// the click's line: "sends event 0x10034", "the gauge steps it up".
+std::string click_action(const zanth::MouseRect& rect);
+
+// The zoom as the window says it: whole zooms as they are ("2"), others to
+// two places ("0.68").
+std::string zoom_text(double zoom);
+// Where the panel's corner lies in the window, in whole window pixels
+// ("12,0": never "-0", never a fraction).
+std::string corner_text(double x, double y);
 
 // Opens the window and runs it until it is closed (its close button, Q,
 // SIGTERM or SIGINT). Returns the exit status; throws std::runtime_error

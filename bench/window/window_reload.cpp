@@ -116,6 +116,9 @@ std::vector<std::string> ModuleFiles::settled() {
             continue;
         }
         if (w.seen && *w.seen == now) {
+            // Settled yet cut short: a build that renamed a file into place
+            // before writing it whole, or stopped; it waits for the next.
+            if (!module_file_complete(w.original)) continue;
             ready.push_back(name);
             w.seen.reset();
         } else {
@@ -136,6 +139,8 @@ std::string ModuleFiles::next_copy(const std::string& name) {
     copy_module(w.original, copy);
     return copy;
 }
+
+const std::string& ModuleFiles::original_of(const std::string& name) const { return watched_.at(name).original; }
 
 void ModuleFiles::copied(const std::string& name) { watched_.at(name).loaded = watched_.at(name).copying; }
 
@@ -166,8 +171,9 @@ std::vector<std::string> reload_rebuilt(Flight& flight, ModuleFiles& files) {
     for (const std::string& name : files.settled()) {
         Module* m = host.find(name);
         if (m == nullptr) continue;
+        std::string copy;
         try {
-            const std::string copy = files.next_copy(name);
+            copy = files.next_copy(name);
             files.copied(name);
             const Reloaded reloaded = reload_module(host, *m, copy);
             // As a run starts: one frame after initialize, so that the new
@@ -175,7 +181,11 @@ std::vector<std::string> reload_rebuilt(Flight& flight, ModuleFiles& files) {
             host.frame();
             lines.push_back("reloaded " + name + (reloaded.whole_panel ? " (the whole panel started again)" : ""));
         } catch (const std::exception& error) {
-            lines.push_back(name + " not reloaded, the old one runs on: " + error.what());
+            // The message names the private copy; the user knows the file.
+            std::string why = error.what();
+            for (std::size_t at; !copy.empty() && (at = why.find(copy)) != std::string::npos;)
+                why.replace(at, copy.size(), files.original_of(name));
+            lines.push_back(name + " not reloaded, the old one runs on: " + why);
         }
     }
     return lines;

@@ -59,13 +59,16 @@ public:
 
     // Modules whose file changed since it was last copied and has stayed
     // the same since the last look: ready to load again. A file that is
-    // missing, or is being written, waits.
+    // missing, is being written, or is cut short (its headers describe more
+    // than it holds) waits.
     std::vector<std::string> settled();
     // A fresh copy of a module's file, under a path no copy had before.
     std::string next_copy(const std::string& name);
     // The loaded file's state is the one copied last (after a reload, or a
     // reload that failed: the file is tried again once it changes again).
     void copied(const std::string& name);
+    // The module file a copy was made from.
+    const std::string& original_of(const std::string& name) const;
 
 private:
     struct Stamp {

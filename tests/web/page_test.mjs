@@ -152,6 +152,9 @@ test("the page loads the whole panel without an error", async () => {
   }));
   assert.equal(state.gauges.length, 16);
   assert.deepEqual(state.canvas, state.size);
+  // The release the bench says it is.
+  const version = execFileSync(bench, ["--version"], { encoding: "utf8" }).trim().replace(/^bench /, "");
+  assert.equal(await page.textContent("#version"), `Zanth Trijet Panel ${version}`);
   // The pointer takes a mouse rectangle's cursor over one, and none elsewhere.
   const cursorAt = async (point) => {
     const at = await screenPoint(page, point);
