@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "cli/cli.h"
 #include "render/animation.h"
 #include "panel_support.h"
 #include "render/pictures.h"
@@ -215,6 +216,51 @@ set = { 0x3D = 440 }
     ASSERT_TRUE(at_075);
     EXPECT_EQ(art::read_file(options.png), art::encode_png(*at_075)) << "the picture of 0.75 s, as --png writes it";
     finish(session.host());
+}
+
+// The command line's options of an animation: what each sets, and the
+// one-line refusal of each wrong use.
+TEST(AnimationOptions, QualityLosslessTimesAndTheStillAreReadAndCheckedInOneLine) {
+    const std::vector<std::string> run = {"--panel", "p.toml", "--scenario", "s.toml", "--animation", "a.webp"};
+    const auto with = [&](std::vector<std::string> more, std::vector<std::string> args = {}) {
+        if (args.empty()) args = run;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const bench::Options o =
+        bench::parse_command_line(with({"--quality", "95", "--from", "2.5", "--to", "10", "--png", "x.png", "--at", "4"}), true);
+    EXPECT_EQ(o.quality, 95);
+    EXPECT_FALSE(o.lossless);
+    EXPECT_EQ(o.from, 2.5);
+    EXPECT_EQ(o.to, 10.0);
+    EXPECT_EQ(o.at, 4.0);
+    EXPECT_TRUE(bench::parse_command_line(with({"--lossless"}), true).lossless);
+    const std::vector<std::string> no_animation = {"--panel", "p.toml", "--scenario", "s.toml"};
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {with({"--quality", "101"}), "--quality: 101 is not from 0 to 100"},
+        {with({"--quality", "high"}), "--quality: \"high\" is not a whole number"},
+        {with({"--lossless", "--quality", "90"}), "--quality: a --lossless animation loses nothing to set"},
+        {with({"--from", "-1"}), "--from: -1 is not a time of the scenario, from 0 seconds"},
+        {with({"--to", "soon"}), "--to: \"soon\" is not a number of seconds"},
+        {with({"--from", "5", "--to", "5"}), "--from 5 is not before --to 5"},
+        {with({"--quality", "90"}, no_animation), "--quality shapes --animation, and no --animation is given"},
+        {with({"--from", "1"}, no_animation), "--from shapes --animation, and no --animation is given"},
+        {with({"--at", "3"}), "--at is the time of the scenario --png draws, and no --scenario with --png is given"},
+        {{"window", "--panel", "p.toml", "--at", "3"}, "window: --at does not apply"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        try {
+            bench::parse_command_line(c.args, true);
+            ADD_FAILURE() << "accepted";
+        } catch (const bench::UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+        }
+    }
 }
 
 TEST(Animation, AFileThatIsNoAnimationDecodesToNothing) {
