@@ -27,6 +27,9 @@ export class Painter {
     this.scratch = canvasOf(1, 1);
     this.metrics = new Map(); // CSS family -> { ascent, descent } per pixel of size
     this.warned = new Set();
+    // gauge index -> { key, canvas, count }: its static layers, drawn once
+    // (the page runs one layout: a gauge's bitmaps stay what they are)
+    this.layers = new Map();
   }
 
   // The faces the gauges' fonts resolve to, as the native renderer resolves
@@ -110,6 +113,7 @@ export class Painter {
       const x1 = Math.min(g.width, box.x + box.width), y1 = Math.min(g.height, box.y + box.height);
       if (!whole && (x1 <= x0 || y1 <= y0)) continue;
       const scene = b.scene(g.index, night);
+      const layer = this.staticLayer(g, scene);
       c.save();
       c.translate(g.x, g.y);
       c.beginPath();
@@ -120,12 +124,42 @@ export class Painter {
         c.fillStyle = paint;
         c.fillRect(x0, y0, x1 - x0, y1 - y0);
       }
-      for (const op of scene.ops) {
+      c.imageSmoothingEnabled = false;
+      c.drawImage(layer.canvas, 0, 0);
+      for (const op of scene.ops.slice(layer.count)) {
         if (op.kind === draw.bitmap) this.drawBitmap(g, op);
         else if (op.kind === draw.text) this.drawText(g, op, scene.fonts[op.font]);
       }
       c.restore();
     }
+  }
+
+  // The gauge's static layers: the ops its scene begins with that place a
+  // bitmap unturned on whole pixels, nearest (its background, its fixed
+  // artwork), drawn once into a canvas of their own and copied from then
+  // on; drawn again when they change (a lit set, the ambient).
+  staticLayer(g, scene) {
+    let count = 0;
+    const parts = [];
+    for (const op of scene.ops) {
+      const [xx, yx, xy, yy, x0, y0] = op.matrix;
+      const still = op.kind === draw.bitmap && (op.flags & (draw.smooth | draw.throughWindow)) === 0 &&
+        xx === 1 && yx === 0 && xy === 0 && yy === 1 && Number.isInteger(x0) && Number.isInteger(y0);
+      if (!still) break;
+      parts.push(`${op.bitmap}/${op.flags}/${x0}/${y0}`);
+      ++count;
+    }
+    const key = parts.join(" ");
+    const kept = this.layers.get(g.index);
+    if (kept && kept.key === key && kept.canvas.width === g.width && kept.canvas.height === g.height) return kept;
+    const canvas = canvasOf(g.width, g.height);
+    const layer = { key, canvas, count };
+    const main = this.context;
+    this.context = canvas.getContext("2d");
+    for (const op of scene.ops.slice(0, count)) this.drawBitmap(g, op);
+    this.context = main;
+    this.layers.set(g.index, layer);
+    return layer;
   }
 
   drawBitmap(g, op) {
