@@ -30,6 +30,8 @@ export class Painter {
     // gauge index -> { key, canvas, count }: its static layers, drawn once
     // (the page runs one layout: a gauge's bitmaps stay what they are)
     this.layers = new Map();
+    this.kept = new Map(); // "gauge/op index" -> { key, canvas }: what a costly op left, drawn once
+
   }
 
   // The faces the gauges' fonts resolve to, as the native renderer resolves
@@ -126,12 +128,67 @@ export class Painter {
       }
       c.imageSmoothingEnabled = false;
       c.drawImage(layer.canvas, 0, 0);
-      for (const op of scene.ops.slice(layer.count)) {
-        if (op.kind === draw.bitmap) this.drawBitmap(g, op);
-        else if (op.kind === draw.text) this.drawText(g, op, scene.fonts[op.font]);
-      }
+      for (let i = layer.count; i < scene.ops.length; ++i) this.drawKept(g, scene, i);
       c.restore();
     }
+  }
+
+  drawOp(g, scene, op) {
+    if (op.kind === draw.bitmap) this.drawBitmap(g, op);
+    else if (op.kind === draw.text) this.drawText(g, op, scene.fonts[op.font]);
+  }
+
+  // An op that costs more than a copy (a turned or filtered bitmap, a
+  // window, text) comes from what it left when drawn the same before:
+  // drawn once onto a clear canvas of the gauge pixels it may reach, then
+  // copied.
+  drawKept(g, scene, i) {
+    const op = scene.ops[i];
+    const [xx, yx, xy, yy, x0, y0] = op.matrix;
+    const copy = op.kind === draw.bitmap && (op.flags & (draw.smooth | draw.throughWindow)) === 0 &&
+      xx === 1 && yx === 0 && xy === 0 && yy === 1 && Number.isInteger(x0) && Number.isInteger(y0);
+    if (copy || (op.kind !== draw.bitmap && op.kind !== draw.text)) return this.drawOp(g, scene, op);
+    let left, top, right, bottom;
+    if (op.kind === draw.text || op.flags & draw.throughWindow) {
+      const [bx, by, bw, bh] = op.box;
+      [left, top, right, bottom] = [Math.floor(bx), Math.floor(by), Math.ceil(bx + bw), Math.ceil(by + bh)];
+    } else {
+      const how = (op.flags & draw.blackTransparent ? pixels.blackTransparent : 0) | (op.flags & draw.dimmed ? pixels.dimmed : 0);
+      const source = this.image(g.index, op.bitmap, how);
+      if (!source) return;
+      const xs = [], ys = [];
+      for (const [u, v] of [[0, 0], [source.width, 0], [0, source.height], [source.width, source.height]]) {
+        xs.push(xx * u + xy * v + x0);
+        ys.push(yx * u + yy * v + y0);
+      }
+      [left, top, right, bottom] = [Math.floor(Math.min(...xs)) - 1, Math.floor(Math.min(...ys)) - 1,
+        Math.ceil(Math.max(...xs)) + 1, Math.ceil(Math.max(...ys)) + 1];
+    }
+    [left, top, right, bottom] = [Math.max(0, left), Math.max(0, top), Math.min(g.width, right), Math.min(g.height, bottom)];
+    if (!(right > left && bottom > top)) return;
+    const font = op.kind === draw.text ? scene.fonts[op.font] : null;
+    const key = JSON.stringify([op.kind, op.flags, op.bitmap, op.window, op.background, op.ink, op.matrix, op.box,
+      op.text ?? "", font, left, top, right, bottom]);
+    const slot = `${g.index}/${i}`;
+    let kept = this.kept.get(slot);
+    // An op that moves is drawn as it is: a canvas made for every place it
+    // passes would cost more than it saves. One that stood still since the
+    // last drawing gets its canvas.
+    if (!kept || kept.key !== key) {
+      this.kept.set(slot, { key, canvas: null });
+      return this.drawOp(g, scene, op);
+    }
+    if (!kept.canvas) {
+      kept.canvas = canvasOf(right - left, bottom - top);
+      const main = this.context;
+      this.context = kept.canvas.getContext("2d");
+      this.context.translate(-left, -top);
+      this.drawOp(g, scene, op);
+      this.context = main;
+    }
+    const c = this.context;
+    c.imageSmoothingEnabled = false;
+    c.drawImage(kept.canvas, left, top);
   }
 
   // The gauge's static layers: the ops its scene begins with that place a
