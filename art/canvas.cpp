@@ -20,9 +20,23 @@ std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t alpha) {
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha));
 }
 
+// A premultiplied channel of coverage `alpha` laid over an opaque one.
+std::uint8_t over(std::uint32_t premultiplied, std::uint32_t alpha, std::uint8_t back) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, premultiplied + (back * (255 - alpha) + 127) / 255));
+}
+
 }  // namespace
 
-Canvas::Canvas(int width, int height, Rgb fill) : width_(width), height_(height) {
+std::optional<Rgb> Backdrop::at(int px, int py) const {
+    if (image) {
+        const int bx = px + x, by = py + y;
+        if (bx >= 0 && by >= 0 && bx < image->width && by < image->height && image->at(bx, by) != exact_black)
+            return image->at(bx, by);
+    }
+    return colour;
+}
+
+Canvas::Canvas(int width, int height, Rgb fill) : width_(width), height_(height), see_through_(fill == exact_black) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("canvas without pixels");
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cr_ = cairo_create(surface_);
@@ -39,11 +53,13 @@ Canvas::Canvas(int width, int height, Rgb fill) : width_(width), height_(height)
     cairo_set_font_options(cr_, options);
     cairo_font_options_destroy(options);
 
-    cairo_save(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-    set_colour(cr_, fill);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
+    if (!see_through_) {  // a new surface is clear already
+        cairo_save(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+        set_colour(cr_, fill);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+    }
 }
 
 Canvas::~Canvas() {
@@ -62,6 +78,32 @@ Image Canvas::image() const {
             const std::uint32_t argb = row[x];
             const std::uint32_t a = argb >> 24;
             if (a == 0) continue;  // cleared: exact black
+            const std::uint32_t r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+            if (see_through_ && a < 255) {
+                if (const std::optional<Rgb> behind = backdrop_.at(x, y)) {
+                    const Rgb c = {over(r, a, behind->r), over(g, a, behind->g), over(b, a, behind->b)};
+                    out.at(x, y) = c == exact_black ? Rgb{near_black_level, near_black_level, near_black_level} : c;
+                    continue;
+                }
+                if (a < 128) continue;  // hard: less than half covered is see-through
+            }
+            out.at(x, y) = {unpremultiply(r, a), unpremultiply(g, a), unpremultiply(b, a)};
+        }
+    }
+    return out;
+}
+
+Image Canvas::partly_covered() const {
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    Image out(width_, height_);
+    if (!see_through_) return out;
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t argb = row[x], a = argb >> 24;
+            if (a == 0 || a == 255) continue;
             out.at(x, y) = {unpremultiply(argb >> 16 & 0xFF, a), unpremultiply(argb >> 8 & 0xFF, a),
                             unpremultiply(argb & 0xFF, a)};
         }
@@ -88,9 +130,6 @@ void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t
     unsigned char* to = cairo_image_surface_get_data(target);
     const int from_stride = cairo_image_surface_get_stride(layer);
     const int to_stride = cairo_image_surface_get_stride(target);
-    auto over = [](std::uint32_t premultiplied, std::uint32_t alpha, std::uint8_t back) {
-        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, premultiplied + (back * (255 - alpha) + 127) / 255));
-    };
     for (int y = 0; y < h; ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride);
         auto* dst = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * to_stride);
@@ -109,6 +148,10 @@ void draw_over_matte(Canvas& canvas, Rgb matte, const std::function<void(cairo_t
 }
 
 void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+void add_stop(cairo_pattern_t* pattern, double offset, Rgb c) {
+    cairo_pattern_add_color_stop_rgb(pattern, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
 
 void fill_rect(Canvas& canvas, Rect r, Rgb c) {
     cairo_t* cr = canvas.cr();

@@ -20,6 +20,7 @@ struct DrawnText {
     std::string text;
     Polygon ink;            // the box round the glyphs' ink
     std::string exemption;  // the named exemption it was drawn under, or empty
+    bool numeral = false;   // set round a dial: wants room from its neighbours
 };
 
 // A graduation, a range arc, an index: lettering must keep clear of it.

@@ -4,12 +4,14 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "bitmap_list.h"
 #include "bmp.h"
+#include "fringe_check.h"
 #include "layout_check.h"
 #include "quantize.h"
 #include "text.h"
@@ -91,14 +93,35 @@ void check_fonts(Report& report) {
                         resolved_face(face) + "; are the Liberation fonts installed?");
 }
 
-// The bitmap, or nothing when its layout fails the check (each fault reported).
-std::optional<std::vector<std::uint8_t>> draw(const ModuleBitmap& bitmap, Report& report) {
+// What lies behind a bitmap, from the bitmaps made before it.
+std::optional<Backdrop> backdrop_of(const ModuleBitmap& bitmap, const std::map<std::uint32_t, Image>& made,
+                                    Report& report) {
+    Backdrop backdrop{.colour = bitmap.lies_on.colour};
+    if (bitmap.lies_on.bitmap == 0) return backdrop;
+    const auto found = made.find(bitmap.lies_on.bitmap);
+    if (found == made.end()) {
+        report.fail(bitmap_file_name(bitmap.id) + ": lies on " + bitmap_file_name(bitmap.lies_on.bitmap) +
+                    ", which is not made before it");
+        return std::nullopt;
+    }
+    backdrop.image = &found->second;
+    backdrop.x = bitmap.lies_on.x;
+    backdrop.y = bitmap.lies_on.y;
+    return backdrop;
+}
+
+// The bitmap, or nothing when its layout or its edges fail the checks (each
+// fault reported).
+std::optional<std::vector<std::uint8_t>> draw(const ModuleBitmap& bitmap, const Backdrop& backdrop, Report& report) {
     Canvas canvas(bitmap.width, bitmap.height);
+    canvas.set_backdrop(backdrop);
     bitmap.draw(canvas);
-    const std::vector<std::string> faults = layout_faults(canvas.drawn(), bitmap.width, bitmap.height);
+    std::vector<std::string> faults = layout_faults(canvas.drawn(), bitmap.width, bitmap.height);
+    const Image image = canvas.image();
+    const Image partly = canvas.partly_covered();
+    for (std::string& fault : fringe_faults(image, backdrop, {}, &partly)) faults.push_back(std::move(fault));
     for (const std::string& fault : faults) report.fail(bitmap_file_name(bitmap.id) + ": " + fault);
     if (!faults.empty()) return std::nullopt;
-    const Image image = canvas.image();
     return bitmap.depth == 8 ? encode_bmp8(quantize(image, text_boxes(canvas.drawn()))) : encode_bmp24(image);
 }
 
@@ -208,6 +231,7 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
 
     // Everything is made before anything is written.
     Staged out;
+    std::map<std::uint32_t, Image> made;  // for the bitmaps that lie on them
     std::string manifest;
     std::error_code error;
     for (std::size_t i = 0; i < module.count; ++i) {
@@ -223,12 +247,14 @@ int run_generator(const ModuleArt& module, int argc, const char* const* argv) {
             report.fail(name + ": no drawing and no hand-made file");
         } else {
             try {
-                bytes = draw(bitmap, report);
+                if (const std::optional<Backdrop> backdrop = backdrop_of(bitmap, made, report))
+                    bytes = draw(bitmap, *backdrop, report);
             } catch (const std::exception& e) {
                 report.fail(name + ": " + e.what());
             }
         }
         if (!bytes) continue;
+        if (auto decoded = decode_bmp(bytes->data(), bytes->size())) made.emplace(bitmap.id, std::move(decoded->image));
 
         if (!options->png_dir.empty()) {
             fs::path png = options->png_dir / name;

@@ -13,11 +13,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "canvas.h"
 
 namespace art {
+
+// What lies behind a see-through bitmap where the host draws it (canvas.h's
+// Backdrop): a bitmap listed before it, with this one's top-left corner at
+// (x, y) on it, and a colour where that is see-through or there is none.
+struct LiesOn {
+    std::uint32_t bitmap = 0;  // 0: none
+    int x = 0, y = 0;
+    std::optional<Rgb> colour = {};
+};
 
 // One bitmap of a module's list: what the module carries, and how it is drawn.
 struct ModuleBitmap {
@@ -26,6 +36,7 @@ struct ModuleBitmap {
     int depth;              // 8 (quantized to a palette) or 24
     void (*draw)(Canvas&);  // on a canvas of width x height, exact black
     const char* shows;      // what the bitmap shows, for the manifest
+    LiesOn lies_on = {};    // none: nothing known behind it
 };
 
 // Defined by each module's artwork source (ZANTH_ART_MODULE does it).

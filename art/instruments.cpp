@@ -15,10 +15,6 @@ constexpr double pi = std::numbers::pi;
 // Cairo measures angles from +x, clockwise on screen.
 double cairo_angle(double angle_deg) { return (angle_deg - 90.0) * pi / 180.0; }
 
-void add_stop(cairo_pattern_t* pattern, double offset, Rgb c) {
-    cairo_pattern_add_color_stop_rgb(pattern, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-}
-
 // Lit from the top left, as the whole panel is.
 cairo_pattern_t* diagonal_gradient(Rect area, Rgb light, Rgb dark) {
     cairo_pattern_t* pattern = cairo_pattern_create_linear(area.x, area.y, area.right(), area.bottom());
@@ -285,6 +281,16 @@ void needle(Canvas& canvas, Point pivot, const NeedleStyle& style) {
     }
 }
 
+void needle_at_rest(Canvas& canvas, Point pivot, double angle_deg, double reach, double width, double hub_radius) {
+    std::vector<Polygon> pieces = {stroke_piece(pivot, on_dial(pivot, reach, angle_deg), width)};
+    if (hub_radius > 0) {
+        Polygon hub;  // a polygon round the circle
+        for (int k = 0; k < 16; ++k) hub.push_back(on_dial(pivot, hub_radius / std::cos(pi / 16), k * 22.5));
+        pieces.push_back(hub);
+    }
+    record_mark(canvas, "needle at rest", std::move(pieces));
+}
+
 void chevron(Canvas& canvas, Point apex, double depth, double half_height, double thickness, Rgb colour) {
     Scope scope(canvas);
     cairo_t* cr = scope.cr();
@@ -415,7 +421,9 @@ void push_button(Canvas& canvas, Rect box, std::string_view legend, Rgb cap, Rgb
         rounded_rect_path(cr, box, corner);
         set_colour(cr, mix(cap, exact_black, 0.55));
         cairo_fill(cr);
-        const Rect face = box.inset(std::max(1.0, std::min(box.w, box.h) * 0.1));
+        // A rim of two pixels at least: paint, not a blend, where it meets
+        // whatever lies round the button.
+        const Rect face = box.inset(std::max(2.0, std::min(box.w, box.h) * 0.1));
         rounded_rect_path(cr, face, corner * 0.7);
         fill_with(cr, diagonal_gradient(face, mix(cap, white, 0.3), mix(cap, exact_black, 0.2)));
     }
@@ -428,12 +436,20 @@ void push_button(Canvas& canvas, Rect box, std::string_view legend, Rgb cap, Rgb
 // ---- Lamps and annunciators ---------------------------------------------------
 
 void lamp(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit) {
+    {
+        Scope scope(canvas);
+        cairo_t* cr = scope.cr();
+        circle_path(cr, centre, radius);
+        fill_with(cr, diagonal_gradient({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius},
+                                        Rgb{110, 112, 116}, Rgb{30, 30, 32}));
+    }
+    lamp_lens(canvas, centre, radius, colour, lit);
+}
+
+void lamp_lens(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit) {
     const LampShades shades = lamp_shades(colour, lit);
     Scope scope(canvas);
     cairo_t* cr = scope.cr();
-    circle_path(cr, centre, radius);
-    fill_with(cr, diagonal_gradient({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, Rgb{110, 112, 116},
-                                    Rgb{30, 30, 32}));
     const double glass = radius * 0.78;
     circle_path(cr, centre, glass);
     cairo_pattern_t* light = cairo_pattern_create_radial(centre.x, centre.y, 0, centre.x, centre.y, glass);
@@ -508,6 +524,8 @@ void window_mask(Canvas& canvas, Rect opening, Rgb frame, double corner_radius) 
     set_colour(cr, frame);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Hard, as the strip behind is not known here: no blend into the black.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     rounded_rect_path(cr, opening, corner_radius);
     set_colour(cr, exact_black);
     cairo_fill(cr);

@@ -94,6 +94,11 @@ struct NeedleStyle {
 
 void needle(Canvas& canvas, Point pivot, const NeedleStyle& style);
 
+// Where a needle lies at rest on a dial (from its pivot `reach` pixels at
+// angle_deg, `width` wide, with a hub of hub_radius round the pivot),
+// recorded as a mark and not drawn: no text may hide under it.
+void needle_at_rest(Canvas& canvas, Point pivot, double angle_deg, double reach, double width, double hub_radius = 0);
+
 // A chevron whose point is at `apex`, opening toward +x: a marker that rides
 // on a dial's rim and points at the scale.
 void chevron(Canvas& canvas, Point apex, double depth, double half_height, double thickness, Rgb colour);
@@ -119,7 +124,11 @@ void push_button(Canvas& canvas, Rect box, std::string_view legend, Rgb cap, Rgb
 
 // ---- Lamps and annunciators ---------------------------------------------------
 
+// A round lamp of `radius`: its bezel ring and its lens.
 void lamp(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit);
+// The lens alone, as lamp() draws it inside its bezel: a lit image over the
+// bezel the dimmed background carries.
+void lamp_lens(Canvas& canvas, Point centre, double radius, LampColour colour, bool lit);
 
 // A legend plate; lines of the legend are centred in the box.
 void annunciator(Canvas& canvas, Rect box, const std::vector<std::string_view>& legend, LampColour colour, bool lit,

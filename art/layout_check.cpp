@@ -148,10 +148,12 @@ std::vector<std::string> layout_faults(const Drawn& drawn, int width, int height
     for (std::size_t i = 0; i < drawn.texts.size(); ++i) {
         const Box bi = box_of(drawn.texts[i].ink);
         for (std::size_t j = i + 1; j < drawn.texts.size(); ++j) {
-            if (apart(bi, box_of(drawn.texts[j].ink), rules.text_gap)) continue;
+            const double gap =
+                drawn.texts[i].numeral || drawn.texts[j].numeral ? std::max(rules.text_gap, rules.numeral_gap) : rules.text_gap;
+            if (apart(bi, box_of(drawn.texts[j].ink), gap)) continue;
             const double d = distance(drawn.texts[i].ink, drawn.texts[j].ink);
-            if (d < rules.text_gap - tolerance)
-                faults.push_back(text_at(drawn.texts[i]) + " " + closeness(d, rules.text_gap, text_at(drawn.texts[j])));
+            if (d < gap - tolerance)
+                faults.push_back(text_at(drawn.texts[i]) + " " + closeness(d, gap, text_at(drawn.texts[j])));
         }
     }
 

@@ -2,9 +2,11 @@
 // generator runs it on every bitmap it draws and fails on any fault, so
 // that lettering stays whole, separate and readable at every scale:
 //   - every text lies wholly inside the bitmap, edge_margin from its edges;
-//   - no two texts come closer than text_gap;
-//   - no text comes closer than mark_gap to a mark the kit drew, unless it
-//     was drawn under a named exemption (record.h);
+//   - no two texts come closer than text_gap, and no numeral set round a
+//     dial closer than numeral_gap to another text (a crowded scale);
+//   - no text comes closer than mark_gap to a mark the kit drew, a needle
+//     at rest among them, unless it was drawn under a named exemption
+//     (record.h);
 //   - no round part (dial face, bezel ring) is cut by the bitmap's edge;
 //   - every exemption exempts at least one such overlap.
 #pragma once
@@ -19,6 +21,7 @@ namespace art {
 struct LayoutRules {
     double edge_margin = 1.0;
     double text_gap = 1.0;
+    double numeral_gap = 2.5;
     double mark_gap = 1.0;
 };
 

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "geometry.h"
 
@@ -62,6 +65,38 @@ double table_angle(Point pivot, std::size_t count, const EntryAt& entry, double 
         direction = to_direction;
     }
     return angle;
+}
+
+// A row of the tables gauges write: a value, and the pixel its tip points
+// at (or, for rows that several dials share, one pixel per dial).
+template <class Row>
+concept TableRow = requires(const Row& row) {
+    double(row.value);
+    row.point;
+};
+
+template <class Rows>
+concept TableRows = requires(const Rows& rows) {
+    std::data(rows);
+    std::size(rows);
+} && TableRow<std::remove_cvref_t<decltype(*std::data(std::declval<const Rows&>()))>>;
+
+// The same for `rows` as a gauge writes them (an array, or a span of a
+// record's table): each row's value, and the centre of its point's pixel;
+// `dial` picks the point of rows that hold one point per dial. The pivot is
+// in the same pixels' centres.
+template <TableRows Rows>
+double table_angle(Point pivot, const Rows& rows, double value, BeyondTable beyond, std::size_t dial = 0) {
+    const auto* row = std::data(rows);
+    const auto point_of = [dial](const auto& point) {
+        if constexpr (requires { point[dial]; })
+            return pixel_centre(point[dial].x, point[dial].y);
+        else
+            return pixel_centre(point.x, point.y);
+    };
+    return table_angle(
+        pivot, std::size(rows), [&](std::size_t i) { return TableEntry{double(row[i].value), point_of(row[i].point)}; },
+        value, beyond);
 }
 
 }  // namespace art

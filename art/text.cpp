@@ -133,7 +133,9 @@ void text_lines_centred(Canvas& canvas, const Font& font, Rgb colour, Point cent
 
 void text_on_dial(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius, double angle_deg,
                   std::string_view text) {
+    const std::size_t before = canvas.drawn().texts.size();
     text_centred(canvas, font, colour, on_dial(dial_centre, radius, angle_deg), text);
+    for (std::size_t i = before; i < canvas.drawn().texts.size(); ++i) canvas.drawn().texts[i].numeral = true;
 }
 
 namespace {
@@ -146,6 +148,13 @@ double radial_reach(Canvas& canvas, const Font& font, double angle_deg, std::str
 }
 
 }  // namespace
+
+double numeral_aside(Canvas& canvas, const Font& font, std::string_view text, double radius, double angle_deg,
+                     double needle_width, int side, double clearance) {
+    const TextExtents e = text_extents(canvas, font, text);
+    const double need = std::hypot(e.width, e.height) / 2 + needle_width / 2 + clearance;
+    return angle_deg + side * std::asin(std::min(1.0, need / radius)) * 180.0 / std::numbers::pi;
+}
 
 void text_inside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
                         double angle_deg, std::string_view text) {

@@ -71,6 +71,13 @@ void text_on_dial(Canvas& canvas, const Font& font, Rgb colour, Point dial_centr
 // Upright text on the dial's radial line at `angle_deg`, as far out as it
 // goes with its ink still inside `radius` along that line: a numeral that
 // keeps the same distance from its tick, whatever its width and angle.
+// The angle at which a numeral of `text`, centred `radius` from a dial's
+// centre, stands clear of a needle `needle_width` wide lying at angle_deg:
+// turned clockwise (side +1) or counter-clockwise (side -1) by as much as
+// its half-diagonal, half the needle's width and `clearance` need.
+double numeral_aside(Canvas& canvas, const Font& font, std::string_view text, double radius, double angle_deg,
+                     double needle_width, int side, double clearance = 2);
+
 void text_inside_radius(Canvas& canvas, const Font& font, Rgb colour, Point dial_centre, double radius,
                         double angle_deg, std::string_view text);
 // The same outside a ring: the ink's nearest point along the line at `radius`.

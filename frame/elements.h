@@ -62,6 +62,9 @@ struct Graduations {
     constexpr Graduations() = default;
     template <std::size_t N>
     constexpr Graduations(const Graduation (&list)[N]) : rows(list), count(N) {}
+
+    constexpr const Graduation* data() const { return rows; }
+    constexpr std::size_t size() const { return count; }
 };
 
 // One dial's graduations out of rows shared by several dials.

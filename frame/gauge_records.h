@@ -189,6 +189,9 @@ struct Icon {
     u32 host_words_b[5];           // [host]
 };
 
+// The bitmap id of image k of an icon whose image 0 is `bitmap`.
+constexpr s32 icon_image(s32 bitmap, int k) { return bitmap + 3 * k; }
+
 // One axis of a moving image: the strip's position along x or y.
 struct MovingAxis {
     ModuleVar source;              // [authored token]

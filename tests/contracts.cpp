@@ -57,6 +57,28 @@ void expect_chain_link(const std::vector<ElementHeader*>& elements, std::size_t 
     }
 }
 
+// ---- Element table --------------------------------------------------------------
+
+void expect_element_table(const Module& m, const ElementTableContract& contract) {
+    const std::vector<ElementHeader*> elements = elements_of(m);
+    ASSERT_EQ(elements.size(), contract.rows.size());
+    const u32 compared = contract.ignore_hidden_bit ? ~hidden_bit : ~0u;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const ElementRow& row = contract.rows[i];
+        SCOPED_TRACE("element " + std::to_string(i + 1) + (row.name.empty() ? "" : ": " + row.name));
+        const ElementHeader* e = elements[i];
+        EXPECT_EQ(e->type, row.type);
+        EXPECT_EQ(e->bitmap_id, row.bitmap);
+        EXPECT_EQ(e->position.x, row.at.x);
+        EXPECT_EQ(e->position.y, row.at.y);
+        EXPECT_EQ(e->image_flags & compared, row.flags);
+        EXPECT_EQ(e->failures, row.failure_list ? contract.failure_list : nullptr);
+        EXPECT_EQ(e->owner, m.gauge);
+        expect_chain_link(elements, i);
+        if (contract.also) contract.also(i, *e);
+    }
+}
+
 // ---- Mouse list ---------------------------------------------------------------
 
 namespace {

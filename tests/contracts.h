@@ -1,10 +1,11 @@
 // What every gauge shares, stated once and checked for each gauge with its
-// own values: the gauge header and Linkage, the mouse list as rows, and the
-// lighting rule over every value "Light" can hold.
+// own values: the gauge header and Linkage, the element table as rows, the
+// mouse list as rows, and the lighting rule over every value "Light" can hold.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "support.h"
@@ -29,6 +30,34 @@ void expect_gauge_header(const Module& m, const HeaderContract& expected);
 // One link of a gauge whose elements form a single chain: element i's child
 // list holds exactly element i + 1; the last element has no list.
 void expect_chain_link(const std::vector<ElementHeader*>& elements, std::size_t i);
+
+// ---- Element table --------------------------------------------------------------
+
+// One element as the element table gives it.
+struct ElementRow {
+    std::string name;  // in the failure message, after the element's number
+    ElementType type;
+    s32 bitmap;
+    Point at;
+    u32 flags;                  // the image flags
+    bool failure_list = false;  // the gauge's failure list, or none
+};
+
+struct ElementTableContract {
+    std::vector<ElementRow> rows;  // in drawing order
+    // The list every row with failure_list names.
+    const FailureRecord* failure_list = nullptr;
+    // Flags compared without the hidden bit, for a gauge already updated.
+    bool ignore_hidden_bit = false;
+    // What a gauge checks beyond the table for element i, if anything.
+    std::function<void(std::size_t i, const ElementHeader& e)> also = {};
+};
+
+// The module's elements in drawing order are exactly the rows: one element
+// per row, each of its row's type, bitmap, position, image flags and failure
+// list, owned by the module's gauge, and one chain (each element's only
+// child is the next one; the last has no child list).
+void expect_element_table(const Module& m, const ElementTableContract& contract);
 
 // ---- Mouse list ---------------------------------------------------------------
 

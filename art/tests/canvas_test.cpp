@@ -22,9 +22,10 @@ TEST(Canvas, StartsOpaqueInItsFillColour) {
     }
 }
 
-// Cairo keeps colours multiplied by alpha; the image must carry the colour.
+// Cairo keeps colours multiplied by alpha; the image of an opaque canvas
+// must carry the colour where a clearing operator left partial alpha.
 TEST(Canvas, UnpremultipliesPartlyTransparentPixels) {
-    Canvas canvas(3, 1);
+    Canvas canvas(3, 1, near_black);
     cairo_t* cr = canvas.cr();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 200 / 255.0, 100 / 255.0, 50 / 255.0, 0.5);
@@ -43,6 +44,52 @@ TEST(Canvas, UnpremultipliesPartlyTransparentPixels) {
     EXPECT_TRUE(near(image.at(0, 0), {200, 100, 50}, 1));
     EXPECT_EQ(image.at(1, 0), exact_black);
     EXPECT_TRUE(near(image.at(2, 0), {240, 16, 8}, 10));  // 8-bit premultiplied at alpha 26
+}
+
+// On a see-through canvas no edge blends towards the black: a partly covered
+// pixel is laid over what lies behind it where that is known (the backdrop
+// bitmap where it is not see-through, else the backdrop's colour), and is
+// drawn hard where nothing is known: whole from half covered, else
+// see-through.
+TEST(Canvas, SeeThroughEdgesResolveAgainstTheBackdrop) {
+    const auto paint = [](Canvas& canvas) {
+        cairo_t* cr = canvas.cr();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        const double coverage[] = {1.0, 0.75, 0.5, 0.25};
+        for (int x = 0; x < 4; ++x) {
+            cairo_set_source_rgba(cr, 200 / 255.0, 100 / 255.0, 50 / 255.0, coverage[x]);
+            cairo_rectangle(cr, x, 0, 1, 1);
+            cairo_fill(cr);
+        }
+    };
+    auto near = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    };
+    {
+        Canvas hard(4, 1);
+        paint(hard);
+        const Image image = hard.image();
+        EXPECT_TRUE(near(image.at(0, 0), {200, 100, 50}));
+        EXPECT_TRUE(near(image.at(1, 0), {200, 100, 50})) << "three quarters covered: whole";
+        EXPECT_TRUE(near(image.at(2, 0), {200, 100, 50})) << "half covered: whole";
+        EXPECT_EQ(image.at(3, 0), exact_black) << "a quarter covered: see-through";
+    }
+    {
+        // Behind pixels 0 to 2 a grey background; behind pixel 3 it is
+        // see-through itself, so the backdrop's colour counts there.
+        Image behind(6, 2, Rgb{100, 100, 100});
+        behind.at(4, 1) = exact_black;
+        Canvas over(4, 1);
+        over.set_backdrop({.image = &behind, .x = 1, .y = 1, .colour = Rgb{0, 0, 200}});
+        paint(over);
+        const Image image = over.image();
+        EXPECT_TRUE(near(image.at(1, 0), {175, 100, 62}));
+        EXPECT_TRUE(near(image.at(2, 0), {150, 100, 75}));
+        EXPECT_TRUE(near(image.at(3, 0), {50, 25, 162}));
+        const Image partly = over.partly_covered();
+        EXPECT_EQ(partly.at(0, 0), exact_black) << "wholly covered";
+        EXPECT_TRUE(near(partly.at(3, 0), {200, 100, 50})) << "the artwork's own colour";
+    }
 }
 
 // A decal's edge is blended over the colour it will be seen against, so it

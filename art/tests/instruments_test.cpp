@@ -108,8 +108,10 @@ TEST(Tick, PointsFromThePivotTowardATablePoint) {
 
 // A needle bitmap: the tip at (width - 1, pivot y), nothing but black
 // (transparent) outside the needle.
+// On the dial face it turns over, as every needle bitmap is resolved.
 TEST(Needle, ReachesItsTipAlongPlusX) {
     Canvas canvas(52, 27);
+    canvas.set_backdrop({.colour = Rgb{20, 20, 22}});
     needle(canvas, pixel_centre(13, 13), {.length = 38, .width = 4, .colour = white, .hub_radius = 8});
     const Image image = canvas.image();
     EXPECT_GT(brightness(image.at(51, 13)), 0);    // the tip pixel is inked

@@ -30,15 +30,6 @@ constinit ModuleVar lights_off = {.token = token_lights_off};
 // Bound to "FD.Mode.Select": a u32 mode, or NULL.
 constinit ModuleVar fd_mode = {.token = 0};
 
-extern StaticImage background;
-extern Icon blank_patch, left_amber_vl, left_amber_gs, right_amber_gs, right_amber_vl, right_green_vl, left_green_vl,
-    right_green_gs, left_green_gs, hidden_switch_set, hidden_switch_clear;
-extern MouseRect mouse_list[];
-
-}  // namespace api
-
-using namespace api;
-
 namespace {
 
 // ---- The columns' rules -------------------------------------------------------
@@ -194,8 +185,6 @@ constexpr Icon black_switch_image(s32 bitmap, ElementHeader** kids = nullptr) {
 
 // One chain, in the order of the element table: each green light after the
 // amber one it covers.
-namespace api {
-
 constinit StaticImage background = background_image(0x1, children<blank_patch>);
 constinit Icon blank_patch = lamp(bitmap_blank_patch, blank_patch_at, children<left_amber_vl>);
 constinit Icon left_amber_vl = lamp(bitmap_amber_vl, {left_column_x, vl_row_y}, children<left_amber_gs>);
@@ -217,6 +206,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace api
+
+using namespace api;
 
 constinit ElementHeader* root_element = &background.header;
 

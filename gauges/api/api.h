@@ -71,4 +71,16 @@ inline constexpr u32 event_hidden_switch_clear = 0x10000;
 
 extern u32 hidden_switch_state;
 
+// ---- Records, in drawing order ----------------------------------------------------
+
+extern StaticImage background;
+extern Icon blank_patch, left_amber_vl, left_amber_gs, right_amber_gs, right_amber_vl, right_green_vl, left_green_vl,
+    right_green_gs, left_green_gs, hidden_switch_set, hidden_switch_clear;
+extern MouseRect mouse_list[];
+
+// The module's own variables, bound in install and refreshed in update in
+// this order, and "FD.Mode.Select", bound by name.
+extern ModuleVar right_vl_mode, right_vl_gs_mode, vl_window_value, green_enable, gs_window_value, lights_off;
+extern ModuleVar fd_mode;
+
 }  // namespace zanth::api

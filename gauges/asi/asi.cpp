@@ -27,20 +27,7 @@ constinit ModuleVar altitude = {.token = token_altitude};
 constinit ModuleVar vertical_speed = {.token = token_vertical_speed};
 constinit ModuleVar panel_lighting = {.token = 0};
 
-// ---- Elements, in drawing order -----------------------------------------------
-
-extern StaticImage background;
-extern MovingImage knots_units_drum, knots_tens_drum, knots_hundreds_drum;
-extern Needle speed_marker;
-extern MovingImage mach_hundredths_drum, mach_tenths_drum;
-extern Icon mach_shutter, manual_flag;
-extern Needle maximum_speed_pointer, airspeed_pointer;
-extern StaticImage lit_face;
-extern MovingImage knots_units_drum_lit, knots_tens_drum_lit, knots_hundreds_drum_lit;
-extern Needle speed_marker_lit;
-extern MovingImage mach_hundredths_drum_lit, mach_tenths_drum_lit;
-extern Icon mach_shutter_lit, manual_flag_lit;
-extern Needle maximum_speed_pointer_lit, airspeed_pointer_lit;
+// ---- Element groups -------------------------------------------------------------
 
 // What the lights switch; the shutter and the flag follow rules of their own.
 constexpr auto& normal_set = group<knots_units_drum, knots_tens_drum, knots_hundreds_drum, speed_marker,
@@ -48,12 +35,6 @@ constexpr auto& normal_set = group<knots_units_drum, knots_tens_drum, knots_hund
 constexpr auto& lit_set = group<lit_face, knots_units_drum_lit, knots_tens_drum_lit, knots_hundreds_drum_lit,
                                 speed_marker_lit, mach_hundredths_drum_lit, mach_tenths_drum_lit,
                                 maximum_speed_pointer_lit, airspeed_pointer_lit>;
-
-extern MouseRect mouse_list[6];
-
-}  // namespace asi
-
-using namespace asi;
 
 namespace {
 
@@ -243,8 +224,6 @@ constexpr NeedleRow airspeed_row = pointer_row(airspeed_geometry, 0x3, token_air
 
 // ---- Records: one chain, in the order of the element table ---------------------
 
-namespace asi {
-
 constinit StaticImage background = background_image(0x1, children<knots_units_drum>);
 constinit MovingImage knots_units_drum = element<knots_units_row>(children<knots_tens_drum>);
 constinit MovingImage knots_tens_drum = element<knots_tens_row>(children<knots_hundreds_drum>);
@@ -282,6 +261,8 @@ constinit MouseRect mouse_list[6] = {
 };
 
 }  // namespace asi
+
+using namespace asi;
 
 constinit ElementHeader* root_element = &background.header;
 

@@ -171,4 +171,25 @@ inline constexpr u32 event_marker_limit = 0x10000;
 inline constexpr u32 marker_lowest = 60;
 inline constexpr u32 marker_highest = 450;
 
+// ---- Records, in drawing order ----------------------------------------------------
+
+extern StaticImage background;
+extern MovingImage knots_units_drum, knots_tens_drum, knots_hundreds_drum;
+extern Needle speed_marker;
+extern MovingImage mach_hundredths_drum, mach_tenths_drum;
+extern Icon mach_shutter, manual_flag;
+extern Needle maximum_speed_pointer, airspeed_pointer;
+extern StaticImage lit_face;
+extern MovingImage knots_units_drum_lit, knots_tens_drum_lit, knots_hundreds_drum_lit;
+extern Needle speed_marker_lit;
+extern MovingImage mach_hundredths_drum_lit, mach_tenths_drum_lit;
+extern Icon mach_shutter_lit, manual_flag_lit;
+extern Needle maximum_speed_pointer_lit, airspeed_pointer_lit;
+
+extern MouseRect mouse_list[6];
+
+// The module's own variables, and the panel lighting, bound to "Light".
+extern ModuleVar mach, flap_position, altitude, vertical_speed;
+extern ModuleVar panel_lighting;
+
 }  // namespace zanth::asi

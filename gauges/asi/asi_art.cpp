@@ -37,18 +37,17 @@ constexpr art::Rgb knots_digit = {250, 206, 48};
 constexpr art::Rgb mach_digit = {244, 244, 240};
 
 constexpr art::Rgb marker_colour = {196, 106, 36};
+
+// The pointers' shafts (the airspeed pointer's, the wider) and hubs.
+constexpr double pointer_width = 5;
+constexpr double pointer_hub_radius = 5.5;
 constexpr art::Rgb flag_red = {224, 36, 28};
 
 // ---- The scale ------------------------------------------------------------------
 
-// The angle of a value as the needles show it, from the scale's points;
-// the scale's marks run from its first value to its last.
-double scale_angle(double knots) {
-    return art::table_angle(
-        centre, scale_entry_count,
-        [](std::size_t i) { return art::TableEntry{airspeed_scale[i].value, at(airspeed_scale[i].point)}; }, knots,
-        art::BeyondTable::hold);
-}
+// Marks lie at the angle the needles show their value at, from the scale's
+// points; the scale's marks run from its first value to its last.
+constexpr auto hold = art::BeyondTable::hold;
 
 bool is_graduation(int knots) {
     for (const Graduation& mark : airspeed_scale)
@@ -63,12 +62,22 @@ void draw_scale(art::Canvas& canvas, const art::Theme& theme) {
     // Every 5 knots up to 200, every 10 above, where the scale is tighter.
     for (int knots = 60; knots <= 450; knots += knots < 200 ? 5 : 10) {
         const art::TickStyle& style = is_graduation(knots) ? major : (knots < 200 && knots % 10 == 5 ? minor : medium);
-        art::tick(canvas, centre, scale_angle(knots), style);
+        art::tick(canvas, centre, art::table_angle(centre, airspeed_scale, knots, hold), style);
     }
+    // Both pointers rest on the scale's first mark, where the host holds
+    // them; its numeral stands aside, towards the next, off their shafts.
+    const double rest_angle = art::table_angle(centre, airspeed_scale, scale_lowest, hold);
+    art::needle_at_rest(canvas, centre, rest_angle, airspeed_geometry.tip.x - airspeed_geometry.pivot.x,
+                        pointer_width, pointer_hub_radius);
     const art::Font numerals{art::Face::narrow_bold, 15};
-    for (const Graduation& mark : airspeed_scale)
-        art::text_on_dial(canvas, numerals, theme.marking, centre, 85, scale_angle(mark.value),
-                          std::to_string(static_cast<int>(mark.value)));
+    constexpr double numeral_radius = 85;
+    for (const Graduation& mark : airspeed_scale) {
+        const std::string numeral = std::to_string(static_cast<int>(mark.value));
+        double angle = art::table_angle(centre, airspeed_scale, mark.value, hold);
+        if (mark.value == scale_lowest)
+            angle = art::numeral_aside(canvas, numerals, numeral, numeral_radius, angle, pointer_width, +1);
+        art::text_on_dial(canvas, numerals, theme.marking, centre, numeral_radius, angle, numeral);
+    }
 }
 
 // ---- Counter windows ------------------------------------------------------------
@@ -109,7 +118,8 @@ void face_layout(art::Canvas& canvas, const art::Theme& theme) {
     // The Mach counter reads tenths and hundredths after a decimal point.
     const art::Rect tenths = opening_rect(mach_tenths, at(mach_tenths.position));
     art::fill_circle(canvas, {tenths.x - 4.5, tenths.bottom() - 2}, 1.6, theme.marking);
-    art::placard_text(canvas, theme, {centre.x, 117}, 10, "MACH");
+    // Left of the pointers at rest, which stand straight up over the window.
+    art::placard_text(canvas, theme, {centre.x - 21, 117}, 10, "MACH");
     art::placard_text(canvas, theme, {centre.x, 150}, 10, "KNOTS");
 }
 
@@ -119,11 +129,9 @@ void draw_case(art::Canvas& canvas) {
     cairo_save(cr);
     art::rounded_rect_path(cr, plate, 16);
     cairo_pattern_t* paint = cairo_pattern_create_linear(0, 0, plate.w, plate.h);
-    cairo_pattern_add_color_stop_rgb(paint, 0, day.bezel_light.r / 255.0, day.bezel_light.g / 255.0,
-                                     day.bezel_light.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(paint, 0.45, day.bezel.r / 255.0, day.bezel.g / 255.0, day.bezel.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(paint, 1, day.bezel_dark.r / 255.0, day.bezel_dark.g / 255.0,
-                                     day.bezel_dark.b / 255.0);
+    art::add_stop(paint, 0, day.bezel_light);
+    art::add_stop(paint, 0.45, day.bezel);
+    art::add_stop(paint, 1, day.bezel_dark);
     cairo_set_source(cr, paint);
     cairo_fill(cr);
     cairo_pattern_destroy(paint);
@@ -216,10 +224,10 @@ double length_of(const NeedleShape& p) { return p.tip.x - p.pivot.x; }
 void draw_airspeed_pointer(art::Canvas& canvas) {
     art::needle(canvas, pivot_of(airspeed_geometry),
                 {.length = length_of(airspeed_geometry),
-                 .width = 5,
+                 .width = pointer_width,
                  .colour = {206, 208, 210},
                  .tip_width = 2.5,
-                 .hub_radius = 5.5,
+                 .hub_radius = pointer_hub_radius,
                  .tip_length = 24,
                  .tip_colour = {252, 214, 40}});
 }
@@ -230,7 +238,7 @@ void draw_maximum_speed_pointer(art::Canvas& canvas) {
                  .width = 4,
                  .colour = {244, 244, 240},
                  .tip_width = 2.5,
-                 .hub_radius = 5.5,
+                 .hub_radius = pointer_hub_radius,
                  .stripe_pitch = 5,
                  .stripe_colour = {214, 30, 26}});
 }
@@ -285,11 +293,11 @@ ZANTH_ART_MODULE("zanth_asi",
     {window_of(bitmap_mach_tenths), mach_tenths.window_size.width, mach_tenths.window_size.height, 8,
      draw_mach_tenths_window, "window of the Mach tenths drum, opening in exact black"},
     {bitmap_airspeed_pointer, airspeed_geometry.size.width, airspeed_geometry.size.height, 8,
-     draw_airspeed_pointer, "grey needle with a dark hub at the left and a yellow tip"},
+     draw_airspeed_pointer, "grey needle with a dark hub at the left and a yellow tip", {.colour = day.dial_face}},
     {bitmap_speed_marker, speed_marker_geometry.size.width, speed_marker_geometry.size.height, 8, draw_speed_marker,
-     "orange-brown chevron pointing left"},
+     "orange-brown chevron pointing left", {.colour = day.dial_face}},
     {bitmap_maximum_speed_pointer, maximum_speed_geometry.size.width, maximum_speed_geometry.size.height, 8,
-     draw_maximum_speed_pointer, "red-and-white striped needle with a dark hub at the left"},
+     draw_maximum_speed_pointer, "red-and-white striped needle with a dark hub at the left", {.colour = day.dial_face}},
     {bitmap_knots_units, knots_units.strip_size.width, knots_units.strip_size.height, 8, draw_knots_units,
      "yellow digits 0 to 9 and a second 0, one per tenth of the drum's travel"},
     {window_of(bitmap_knots_units), knots_units.window_size.width, knots_units.window_size.height, 8,

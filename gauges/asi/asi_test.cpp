@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -131,45 +132,32 @@ TEST_F(Asi, HeaderAndElementChainAreTheElementTable) {
     EXPECT_STREQ(m.gauge->name, "zanth_asi");
     EXPECT_EQ(m.gauge->size_value, 115u);
 
-    struct Row {
-        const char* name;
-        ElementType type;
-        s32 bitmap;
-        s32 x, y;
-        u32 flags;
-        bool fails;
-    } rows[] = {
-        {"background", ElementType::static_image, 0x1000, 0, 0, 0x1, false},
-        {"knots units drum", ElementType::moving_image, 0x1600, 148, 156, 0x2, true},
-        {"knots tens drum", ElementType::moving_image, 0x1700, 122, 166, 0x2, true},
-        {"knots hundreds drum", ElementType::moving_image, 0x1800, 96, 166, 0x2, true},
-        {"speed marker", ElementType::needle, 0x1400, 137, 134, 0x3, true},
-        {"Mach hundredths drum", ElementType::moving_image, 0x1100, 138, 63, 0x2, true},
-        {"Mach tenths drum", ElementType::moving_image, 0x1200, 112, 73, 0x2, true},
-        {"Mach shutter", ElementType::icon, 0x1900, 112, 73, 0x2, false},
-        {"manual-mode flag", ElementType::icon, 0x2000, 101, 16, 0x2, false},
-        {"maximum-speed pointer", ElementType::needle, 0x1500, 137, 134, 0x2, true},
-        {"airspeed pointer", ElementType::needle, 0x1300, 137, 134, 0x3, true},
-        {"lit overlay", ElementType::static_image, 0x1003, 11, 8, 0x7, false},
+    // Then a lit copy of every element after the background: image flag
+    // 0x4 set, no hidden bit before an update.
+    std::vector<ElementRow> rows = {
+        {"background", ElementType::static_image, 0x1000, {0, 0}, 0x1, false},
+        {"knots units drum", ElementType::moving_image, 0x1600, {148, 156}, 0x2, true},
+        {"knots tens drum", ElementType::moving_image, 0x1700, {122, 166}, 0x2, true},
+        {"knots hundreds drum", ElementType::moving_image, 0x1800, {96, 166}, 0x2, true},
+        {"speed marker", ElementType::needle, 0x1400, {137, 134}, 0x3, true},
+        {"Mach hundredths drum", ElementType::moving_image, 0x1100, {138, 63}, 0x2, true},
+        {"Mach tenths drum", ElementType::moving_image, 0x1200, {112, 73}, 0x2, true},
+        {"Mach shutter", ElementType::icon, 0x1900, {112, 73}, 0x2, false},
+        {"manual-mode flag", ElementType::icon, 0x2000, {101, 16}, 0x2, false},
+        {"maximum-speed pointer", ElementType::needle, 0x1500, {137, 134}, 0x2, true},
+        {"airspeed pointer", ElementType::needle, 0x1300, {137, 134}, 0x3, true},
+        {"lit overlay", ElementType::static_image, 0x1003, {11, 8}, 0x7, false},
     };
-    std::vector<ElementHeader*> chain = elements_of(m);
-    ASSERT_EQ(chain.size(), std::size_t{element_count});
+    for (std::size_t i = 1; i < lit_face; ++i) {
+        ElementRow copy = rows[i];
+        copy.name += " (lit copy)";
+        copy.flags |= 0x4;
+        rows.push_back(copy);
+    }
+    ASSERT_EQ(rows.size(), std::size_t{element_count});
     const FailureRecord* f = at(knots_units)->failures;
     ASSERT_NE(f, nullptr);
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const Row& row = rows[i <= lit_face ? i : i - 11];
-        SCOPED_TRACE(std::string(row.name) + (i > lit_face ? " (lit copy)" : ""));
-        ElementHeader* e = chain[i];
-        EXPECT_EQ(e->type, row.type);
-        EXPECT_EQ(e->bitmap_id, row.bitmap);
-        EXPECT_EQ(e->position.x, row.x);
-        EXPECT_EQ(e->position.y, row.y);
-        EXPECT_EQ(e->image_flags, i > lit_face ? row.flags | 0x4 : row.flags) << "no hidden bit before an update";
-        EXPECT_EQ(e->failures, row.fails ? f : nullptr);
-        EXPECT_EQ(e->owner, m.gauge);
-        // One chain: each element's only child is the next one.
-        expect_chain_link(chain, i);
-    }
+    expect_element_table(m, {.rows = rows, .failure_list = f});
     // The single failure list: key 6 stops drawing, key 3 freezes.
     EXPECT_EQ(f[0].key, 6u);
     EXPECT_EQ(f[0].action, 3u);
@@ -794,6 +782,47 @@ TEST_F(AsiArt, NeedlesLieOnTheirPivotLine) {
             EXPECT_EQ(on_axis.first, 0);
         } else {
             EXPECT_EQ(on_axis.last, needle->tip.x);
+        }
+    }
+}
+
+// Every graduation lies under the airspeed pointer's tip (110 pixels from the
+// pivot) where the pointer stands for its value: every 5 knots from 60 to
+// 200, every 10 from 200 to 450, on the day face and the lit face. Between
+// two rows of the scale the pointer turns linearly in the value.
+TEST_F(AsiArt, EveryMarkLiesUnderThePointersTip) {
+    const Point pivot{137, 134};
+    const struct {
+        double knots;
+        Point point;
+    } scale[] = {
+        {60, {137, 9}},    {80, {200, 28}},   {100, {244, 73}}, {120, {259, 134}}, {140, {243, 193}},
+        {160, {201, 239}}, {180, {166, 254}}, {200, {129, 257}}, {250, {43, 216}},  {300, {16, 166}},
+        {350, {14, 107}},  {400, {39, 55}},   {450, {84, 21}},
+    };
+    const auto angle_for = [&](double knots) {
+        double angle = direction_deg(pivot, scale[0].point);
+        for (std::size_t i = 1; i < std::size(scale); ++i) {
+            const double from = direction_deg(pivot, scale[i - 1].point);
+            double turn = std::fmod(direction_deg(pivot, scale[i].point) - from + 360.0, 360.0);
+            if (knots <= scale[i].knots)
+                return angle + turn * (knots - scale[i - 1].knots) / (scale[i].knots - scale[i - 1].knots);
+            angle += turn;
+        }
+        return angle;
+    };
+    const art::DecodedBitmap& day = bitmap(0x1000);
+    const art::DecodedBitmap& lit = bitmap(0x1003);
+    const Point lit_at{11, 8};
+    for (int knots = 60; knots <= 450; knots += knots < 200 ? 5 : 10) {
+        SCOPED_TRACE(std::to_string(knots) + " kt");
+        const double a = angle_for(knots) * std::numbers::pi / 180;
+        for (double reach : {109.5, 110.0, 111.5}) {
+            const double x = pivot.x + 0.5 + reach * std::sin(a), y = pivot.y + 0.5 - reach * std::cos(a);
+            const art::Rgb by_day = day.image.at(int(std::floor(x)), int(std::floor(y)));
+            const art::Rgb when_lit = lit.image.at(int(std::floor(x)) - lit_at.x, int(std::floor(y)) - lit_at.y);
+            EXPECT_TRUE(ink(by_day)) << "no mark by day at reach " << reach;
+            EXPECT_GT(when_lit.r, 100) << "no mark when lit at reach " << reach;
         }
     }
 }

@@ -15,15 +15,13 @@
 namespace zanth {
 
 namespace brake {
+
 constinit ModuleVar parking_brake = {.token = token_parking_brake};
 constinit ModuleVar altitude = {.token = token_altitude};
 constinit ModuleVar gear_lever = {.token = token_gear_lever};
 constinit ModuleVar condition_148 = {.token = token_condition_148};
 // Bound to "Alt.Alert": the annunciator's storage, or NULL.
 constinit ModuleVar alert_setting = {.token = 0};
-}  // namespace brake
-
-using namespace brake;
 
 namespace {
 
@@ -125,8 +123,6 @@ constexpr Icon picture(s32 bitmap, Point at, u32 flags, ElementHeader** kids = n
 
 }  // namespace
 
-namespace brake {
-
 constinit StaticImage background =
     background_image(0x1, children<parking_brake_light, alert_readout, altitude_alert_light>);
 constinit Icon parking_brake_light =
@@ -157,6 +153,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace brake
+
+using namespace brake;
 
 constinit ElementHeader* root_element = &background.header;
 

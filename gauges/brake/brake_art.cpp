@@ -46,9 +46,8 @@ void alert_lamp_glass(art::Canvas& canvas, art::Rect lamp, bool lit) {
     cairo_pattern_t* glow = cairo_pattern_create_radial(lamp.centre().x, lamp.centre().y, 0, lamp.centre().x,
                                                         lamp.centre().y, lamp.h * 0.6);
     const art::Rgb centre = lit ? shades.glow : art::mix(shades.glass, art::white, 0.1);
-    cairo_pattern_add_color_stop_rgb(glow, 0, centre.r / 255.0, centre.g / 255.0, centre.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(glow, 1, shades.glass.r / 255.0, shades.glass.g / 255.0,
-                                     shades.glass.b / 255.0);
+    art::add_stop(glow, 0, centre);
+    art::add_stop(glow, 1, shades.glass);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
@@ -104,7 +103,7 @@ void draw_handle_released(art::Canvas& canvas) {
     const art::Rect stem{handle_axis - 8, plate.bottom() - 4, 16, escutcheon.y - plate.bottom() + 4};
     cairo_pattern_t* metal = cairo_pattern_create_linear(stem.x, 0, stem.right(), 0);
     for (auto [at, c] : {std::pair{0.0, day.metal_dark}, {0.35, day.metal_light}, {1.0, day.metal_dark}})
-        cairo_pattern_add_color_stop_rgb(metal, at, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+        art::add_stop(metal, at, c);
     cairo_rectangle(cr, stem.x, stem.y, stem.w, stem.h);
     cairo_set_source(cr, metal);
     cairo_fill(cr);
@@ -161,8 +160,9 @@ void draw_background(art::Canvas& canvas) {
 
 // ---- Lamps -----------------------------------------------------------------------
 
+// The lens alone: the bezel is the background's, dimmed with it at night.
 void draw_parking_brake_light(art::Canvas& canvas) {
-    art::lamp(canvas, own_rect(parking_brake_light_size).centre(), brake_lamp_radius, art::LampColour::red, true);
+    art::lamp_lens(canvas, own_rect(parking_brake_light_size).centre(), brake_lamp_radius, art::LampColour::red, true);
 }
 
 void draw_altitude_alert_light(art::Canvas& canvas) {
@@ -176,10 +176,10 @@ ZANTH_ART_MODULE("zanth_brake",
      "grey panel: the screwed alert plate with the unlit red rectangular lamp, the dark five-cell readout "
      "window and the round black knob; the unlit red round lamp at the lower right"},
     {bitmap_parking_brake_light, parking_brake_light_size.width, parking_brake_light_size.height, 8,
-     draw_parking_brake_light, "the round lamp lit, bright red, on black"},
+     draw_parking_brake_light, "the round lamp's lens lit, bright red, on black (its bezel is the background's)", {bitmap_background, parking_brake_light_at.x, parking_brake_light_at.y}},
     {bitmap_handle_released, handle_size.width, handle_size.height, 8, draw_handle_released,
-     "the PARKING BRAKE PULL plate drawn large, its stem below it, on black"},
+     "the PARKING BRAKE PULL plate drawn large, its stem below it, on black", {bitmap_background, handle_at.x, handle_at.y, day.panel}},
     {bitmap_handle_set, handle_size.width, handle_size.height, 8, draw_handle_set,
-     "the same plate drawn small near the bottom edge, on black"},
+     "the same plate drawn small near the bottom edge, on black", {bitmap_background, handle_at.x, handle_at.y, day.panel}},
     {bitmap_altitude_alert_light, altitude_alert_light_size.width, altitude_alert_light_size.height, 8,
-     draw_altitude_alert_light, "the rectangular lamp lit, bright red"});
+     draw_altitude_alert_light, "the rectangular lamp lit, bright red", {bitmap_background, altitude_alert_light_at.x, altitude_alert_light_at.y}});

@@ -10,11 +10,9 @@
 namespace zanth {
 
 namespace compass {
+
 // "Light": 0 lighting off, 1 on. Written only by the overhead panel's knob.
 constinit u32 light = 0;
-}  // namespace compass
-
-using namespace compass;
 
 namespace {
 
@@ -69,8 +67,6 @@ constexpr MovingImageRow card_lit_row = with_callbacks(card_row, card_lit_x, car
 
 }  // namespace
 
-namespace compass {
-
 constinit StaticImage background = background_image(0x1, children<card>);
 constinit MovingImage card = element<card_row>(children<card_lit>);
 constinit MovingImage card_lit = lit_copy<card_lit_row>();
@@ -83,6 +79,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace compass
+
+using namespace compass;
 
 constinit ElementHeader* root_element = &background.header;
 

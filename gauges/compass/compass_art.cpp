@@ -31,6 +31,9 @@ void face_layout(art::Canvas& canvas, art::Rgb opening_fill) {
     art::rounded_rect_path(cr, opening.inset(-1), 3.5);
     art::set_colour(cr, day.bezel_dark);
     cairo_fill(cr);
+    // Where the card shows through, the lip ends hard: the card is not
+    // known here, and a blend would darken the lip towards the black.
+    if (opening_fill == art::exact_black) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     art::rounded_rect_path(cr, opening, 3);
     art::set_colour(cr, opening_fill);
     cairo_fill(cr);
@@ -79,4 +82,4 @@ ZANTH_ART_MODULE("zanth_compass",
     {bitmap_card, card_size.width, card_size.height, 8, draw_card,
      "the card strip: red ticks along the bottom, red labels N 33 30 W ... 3 N every 48 pixels from column 39"},
     {bitmap_window, window_size.width, window_size.height, 8, draw_window,
-     "window: the face with its opening in exact black, and the reference line"});
+     "window: the face with its opening in exact black, and the reference line", {.colour = card_face}});

@@ -118,32 +118,22 @@ TEST_F(EngineCluster, ElementsFormOneChainInTableOrder) {
     for (const Point& p : lights) rows.push_back({ElementType::icon, 0x4000, p, 0x7, true, 0});
     ASSERT_EQ(rows.size(), 38u);
 
-    const std::vector<ElementHeader*> elements = elements_of(m);
-    ASSERT_EQ(elements.size(), 38u);
-    const FailureRecord* shared_list = elements[1]->failures;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        SCOPED_TRACE("element " + std::to_string(i + 1));
-        const ElementHeader* e = elements[i];
+    // Authored flags, hidden bit clear.
+    std::vector<ElementRow> table;
+    for (const Row& row : rows) table.push_back({"", row.type, row.bitmap, row.position, row.flags, row.failure_list});
+    const auto tokens = [&](std::size_t i, const ElementHeader& e) {
         const Row& row = rows[i];
-        EXPECT_EQ(e->type, row.type);
-        EXPECT_EQ(e->bitmap_id, row.bitmap);
-        EXPECT_EQ(e->position.x, row.position.x);
-        EXPECT_EQ(e->position.y, row.position.y);
-        EXPECT_EQ(e->image_flags, row.flags) << "authored flags, hidden bit clear";
-        EXPECT_EQ(e->owner, m.gauge);
-        EXPECT_EQ(e->failures, row.failure_list ? shared_list : nullptr);
         if (row.type == ElementType::needle) {
-            EXPECT_EQ(reinterpret_cast<const Needle*>(e)->source.token, row.token);
+            EXPECT_EQ(reinterpret_cast<const Needle&>(e).source.token, row.token);
         }
         if (row.type == ElementType::string) {
-            const auto* s = reinterpret_cast<const StringElement*>(e);
-            EXPECT_EQ(s->sources[0].token, row.token);
-            EXPECT_EQ(s->sources[1].token, 0u);
-            EXPECT_EQ(s->sources[2].token, 0u);
+            const auto& s = reinterpret_cast<const StringElement&>(e);
+            EXPECT_EQ(s.sources[0].token, row.token);
+            EXPECT_EQ(s.sources[1].token, 0u);
+            EXPECT_EQ(s.sources[2].token, 0u);
         }
-        // Each child list holds exactly the next element; the last has none.
-        expect_chain_link(elements, i);
-    }
+    };
+    expect_element_table(m, {.rows = table, .failure_list = at(2)->failures, .also = tokens});
 }
 
 TEST_F(EngineCluster, OneFailureListKeyTwoActionOne) {
@@ -313,6 +303,9 @@ TEST_F(EngineCluster, ReadoutShowsFourCharactersOfTheUnlimitedRatio) {
         double value;
     } cases[] = {
         {10281, "1.05", 1.05},
+        // 1.0499950: six decimals are "1.049995", cut to "1.04"; rounded to
+        // five the digits would carry to "1.05000".
+        {10280.969, "1.04", 1.0499950136},
         {0, "-0.6", -0.6037119525},
         {18989, "2.45", 2.4506928978},
         {9000, "0.84", 0.8439495174},

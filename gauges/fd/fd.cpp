@@ -23,15 +23,6 @@ constinit ModuleVar named_altitude_hold = {.token = 0};
 constinit ModuleVar named_pitch_command = {.token = 0};
 constinit ModuleVar panel_lighting = {.token = 0};
 
-extern StaticImage background, lit_overlay;
-extern Icon altitude_hold_switch, mode_selector;
-extern Needle pitch_command_pointer;
-extern MouseRect mouse_list[];
-
-}  // namespace fd
-
-using namespace fd;
-
 namespace {
 
 // The lit set is the overlay alone; nothing swaps with it.
@@ -137,8 +128,6 @@ constexpr NeedleRow pitch_command_pointer_row = {
 
 // ---- Records: one chain, in the order of the element table -----------------------
 
-namespace fd {
-
 constinit StaticImage background = background_image(0x1, children<lit_overlay>);
 constinit StaticImage lit_overlay = lit_overlay_image(lit_overlay_at, children<altitude_hold_switch>);
 constinit Icon altitude_hold_switch = icon({.images = 2,
@@ -167,6 +156,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace fd
+
+using namespace fd;
 
 constinit ElementHeader* root_element = &background.header;
 

@@ -16,7 +16,6 @@ inline constexpr s32 bitmap_lit_overlay = 0x1003;
 inline constexpr s32 bitmap_mode_selector = 0x1100;         // image k: 0x1100 + 3k
 inline constexpr s32 bitmap_altitude_hold_switch = 0x1200;  // image 1: 0x1203
 inline constexpr s32 bitmap_pitch_pointer = 0x1300;
-inline constexpr s32 next_image = 3;  // image k + 1 is image k's bitmap id + 3
 
 inline constexpr Size background_size = {520, 204};
 inline constexpr Size lit_overlay_size = {470, 199};
@@ -106,5 +105,17 @@ inline constexpr auto& pitch_command_name = fd_pitch_command_name;
 extern u32 mode_index;
 extern u32 altitude_hold_flag;
 extern f64 pitch_command;
+
+// ---- Records, in drawing order ----------------------------------------------------
+
+extern StaticImage background, lit_overlay;
+extern Icon altitude_hold_switch, mode_selector;
+extern Needle pitch_command_pointer;
+extern MouseRect mouse_list[];
+
+// Bound by name and used only through their pointers, and the panel
+// lighting, bound to "Light".
+extern ModuleVar named_mode_select, named_altitude_hold, named_pitch_command;
+extern ModuleVar panel_lighting;
 
 }  // namespace zanth::fd

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,20 +56,17 @@ struct OnScale {
     double radius;
 };
 
-OnScale on_scale(const zanth::Graduation* rows, std::size_t count, art::Point pivot, double value) {
+OnScale on_scale(std::span<const zanth::Graduation> rows, art::Point pivot, double value) {
     std::size_t i = 0;
-    while (i + 2 < count && value > rows[i + 1].value) ++i;
+    while (i + 2 < rows.size() && value > rows[i + 1].value) ++i;
     const art::Point from = at(rows[i].point), to = at(rows[i + 1].point);
     const double t = (value - rows[i].value) / (rows[i + 1].value - rows[i].value);
     const double r_from = std::hypot(from.x - pivot.x, from.y - pivot.y);
     const double r_to = std::hypot(to.x - pivot.x, to.y - pivot.y);
-    const double angle = art::table_angle(
-        pivot, count, [rows](std::size_t k) { return art::TableEntry{rows[k].value, at(rows[k].point)}; }, value,
-        art::BeyondTable::extend);
-    return {angle, r_from + (r_to - r_from) * t};
+    return {art::table_angle(pivot, rows, value, art::BeyondTable::extend), r_from + (r_to - r_from) * t};
 }
 
-OnScale pitch_at(double value) { return on_scale(pitch_scale, pitch_scale_entries, pitch_centre, value); }
+OnScale pitch_at(double value) { return on_scale(pitch_scale, pitch_centre, value); }
 
 // ---- Lettering a lit overlay redraws ----------------------------
 // The same calls draw the legends and marks on the day panel and, through
@@ -167,8 +165,8 @@ void knurled_knob(art::Canvas& canvas, art::Point centre, double radius) {
     cairo_pattern_t* cap = cairo_pattern_create_radial(centre.x - radius * 0.27, centre.y - radius * 0.27, 0,
                                                        centre.x, centre.y, radius * 0.8);
     const art::Rgb highlight = art::mix(day.knob, art::white, 0.2);
-    cairo_pattern_add_color_stop_rgb(cap, 0, highlight.r / 255.0, highlight.g / 255.0, highlight.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(cap, 1, day.knob.r / 255.0, day.knob.g / 255.0, day.knob.b / 255.0);
+    art::add_stop(cap, 0, highlight);
+    art::add_stop(cap, 1, day.knob);
     cairo_set_source(cr, cap);
     cairo_fill(cr);
     cairo_pattern_destroy(cap);
@@ -218,10 +216,9 @@ void draw_selector(art::Canvas& canvas, double index_deg) {
     art::rounded_rect_path(cr, bar, 9);
     cairo_pattern_t* shade = cairo_pattern_create_linear(bar.x, 0, bar.right(), 0);
     const art::Rgb light = art::mix(day.knob, art::white, 0.28);
-    cairo_pattern_add_color_stop_rgb(shade, 0, light.r / 255.0, light.g / 255.0, light.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(shade, 0.45, day.knob.r / 255.0, day.knob.g / 255.0, day.knob.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(shade, 1, day.bezel_dark.r / 255.0, day.bezel_dark.g / 255.0,
-                                     day.bezel_dark.b / 255.0);
+    art::add_stop(shade, 0, light);
+    art::add_stop(shade, 0.45, day.knob);
+    art::add_stop(shade, 1, day.bezel_dark);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
     cairo_pattern_destroy(shade);
@@ -270,22 +267,23 @@ ZANTH_ART_MODULE("zanth_fd",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
      "grey panel: MODE SEL and its six positions, ALT HOLD with ON and OFF, PITCH CMD with its scale, the pitch knob"},
     {bitmap_lit_overlay, lit_overlay_size.width, lit_overlay_size.height, 8, draw_lit_overlay,
-     "the same legends and scale marks lit, on black"},
-    {bitmap_mode_selector + 0 * next_image, mode_selector_size.width, mode_selector_size.height, 8,
-     draw_selector_at<0>, "selector knob, index at GA (9 o'clock)"},
-    {bitmap_mode_selector + 1 * next_image, mode_selector_size.width, mode_selector_size.height, 8,
-     draw_selector_at<1>, "selector knob, index at OFF"},
-    {bitmap_mode_selector + 2 * next_image, mode_selector_size.width, mode_selector_size.height, 8,
-     draw_selector_at<2>, "selector knob, index at HDG"},
-    {bitmap_mode_selector + 3 * next_image, mode_selector_size.width, mode_selector_size.height, 8,
-     draw_selector_at<3>, "selector knob, index at VOR LOC (12 o'clock)"},
-    {bitmap_mode_selector + 4 * next_image, mode_selector_size.width, mode_selector_size.height, 8,
-     draw_selector_at<4>, "selector knob, index at AUTO APP"},
-    {bitmap_mode_selector + 5 * next_image, mode_selector_size.width, mode_selector_size.height, 8,
-     draw_selector_at<5>, "selector knob, index at MAN GS (2 o'clock)"},
+     "the same legends and scale marks lit, on black", {.colour = lit.panel}},
+    {zanth::icon_image(bitmap_mode_selector, 0), mode_selector_size.width, mode_selector_size.height, 8,
+     draw_selector_at<0>, "selector knob, index at GA (9 o'clock)", {bitmap_background, mode_selector_at.x, mode_selector_at.y}},
+    {zanth::icon_image(bitmap_mode_selector, 1), mode_selector_size.width, mode_selector_size.height, 8,
+     draw_selector_at<1>, "selector knob, index at OFF", {bitmap_background, mode_selector_at.x, mode_selector_at.y}},
+    {zanth::icon_image(bitmap_mode_selector, 2), mode_selector_size.width, mode_selector_size.height, 8,
+     draw_selector_at<2>, "selector knob, index at HDG", {bitmap_background, mode_selector_at.x, mode_selector_at.y}},
+    {zanth::icon_image(bitmap_mode_selector, 3), mode_selector_size.width, mode_selector_size.height, 8,
+     draw_selector_at<3>, "selector knob, index at VOR LOC (12 o'clock)", {bitmap_background, mode_selector_at.x, mode_selector_at.y}},
+    {zanth::icon_image(bitmap_mode_selector, 4), mode_selector_size.width, mode_selector_size.height, 8,
+     draw_selector_at<4>, "selector knob, index at AUTO APP", {bitmap_background, mode_selector_at.x, mode_selector_at.y}},
+    {zanth::icon_image(bitmap_mode_selector, 5), mode_selector_size.width, mode_selector_size.height, 8,
+     draw_selector_at<5>, "selector knob, index at MAN GS (2 o'clock)", {bitmap_background, mode_selector_at.x, mode_selector_at.y}},
     {bitmap_altitude_hold_switch, altitude_hold_switch_size.width, altitude_hold_switch_size.height, 8,
-     draw_altitude_hold_off, "toggle lever down (OFF) on a red rim"},
-    {bitmap_altitude_hold_switch + next_image, altitude_hold_switch_size.width, altitude_hold_switch_size.height, 8,
-     draw_altitude_hold_on, "toggle lever up (ON) on a red rim"},
+     draw_altitude_hold_off, "toggle lever down (OFF) on a red rim", {bitmap_background, altitude_hold_switch_at.x, altitude_hold_switch_at.y}},
+    {zanth::icon_image(bitmap_altitude_hold_switch, 1), altitude_hold_switch_size.width, altitude_hold_switch_size.height, 8,
+     draw_altitude_hold_on, "toggle lever up (ON) on a red rim", {bitmap_background, altitude_hold_switch_at.x, altitude_hold_switch_at.y}},
     {bitmap_pitch_pointer, pitch_pointer_shape.size.width, pitch_pointer_shape.size.height, 8, draw_pitch_pointer,
-     "yellow wedge-shaped pointer along its second row, pivot at column 43"});
+     "yellow wedge-shaped pointer along its second row, pivot at column 43",
+     {.colour = day.panel}});  // what shows round it is the panel beyond the knob

@@ -129,43 +129,25 @@ struct Fd : ::testing::Test {
 
 TEST_F(Fd, RecordsAreTheElementTable) {
     start();
-    struct Row {
-        const char* name;
-        ElementType type;
-        s32 bitmap;
-        int x, y;
-        u32 flags;
-        u32 images;  // icons
-    } rows[] = {
-        {"background", ElementType::static_image, 0x1000, 0, 0, 0x1, 0},
-        {"lit overlay", ElementType::static_image, 0x1003, 20, 2, 0x7, 0},
-        {"altitude hold switch", ElementType::icon, 0x1200, 247, 32, 0x3, 2},
-        {"mode selector", ElementType::icon, 0x1100, 50, 34, 0x3, 6},
-        {"pitch command needle", ElementType::needle, 0x1300, 425, 102, 0x3, 0},
+    // No element has a failure list.
+    const std::vector<ElementRow> rows = {
+        {"background", ElementType::static_image, 0x1000, {0, 0}, 0x1},
+        {"lit overlay", ElementType::static_image, 0x1003, {20, 2}, 0x7},
+        {"altitude hold switch", ElementType::icon, 0x1200, {247, 32}, 0x3},
+        {"mode selector", ElementType::icon, 0x1100, {50, 34}, 0x3},
+        {"pitch command needle", ElementType::needle, 0x1300, {425, 102}, 0x3},
     };
-    const std::vector<ElementHeader*> chain = elements_of(m());
-    ASSERT_EQ(chain.size(), std::size(rows));
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.name);
-        ElementHeader* e = chain[i];
-        EXPECT_EQ(e->type, row.type);
-        EXPECT_EQ(e->bitmap_id, row.bitmap);
-        EXPECT_EQ(e->position.x, row.x);
-        EXPECT_EQ(e->position.y, row.y);
-        EXPECT_EQ(e->image_flags & ~hidden_bit, row.flags);
-        EXPECT_EQ(e->failures, nullptr);
-        EXPECT_EQ(e->owner, m().gauge);
-        EXPECT_EQ(e->spare_flags | e->spare, 0u);
-        // One chain: each element's only child is the next one.
-        expect_chain_link(chain, i);
-        if (row.type == ElementType::icon) {
-            auto* icon = reinterpret_cast<Icon*>(e);
-            EXPECT_EQ(icon->image_count, row.images);
-            EXPECT_EQ(icon->source.token, 0u);
-            EXPECT_NE(icon->callback, nullptr);
+    const u32 images[] = {0, 0, 2, 6, 0};  // icons
+    const auto spares_and_icons = [&](std::size_t i, const ElementHeader& e) {
+        EXPECT_EQ(e.spare_flags | e.spare, 0u);
+        if (rows[i].type == ElementType::icon) {
+            const auto& icon = reinterpret_cast<const Icon&>(e);
+            EXPECT_EQ(icon.image_count, images[i]);
+            EXPECT_EQ(icon.source.token, 0u);
+            EXPECT_NE(icon.callback, nullptr);
         }
-    }
+    };
+    expect_element_table(m(), {.rows = rows, .ignore_hidden_bit = true, .also = spares_and_icons});
 
     auto* needle = element_at<Needle>(m(), pitch_pointer);
     EXPECT_EQ(needle->source.token, 0u);
@@ -523,7 +505,9 @@ TEST_F(FdArt, PointerRunsFromPivotToTipOnItsAxisRow) {
             if (black(c)) continue;
             first = std::min(first, x), last = std::max(last, x);
             EXPECT_LE(y, 2) << "ink off the axis at " << x << "," << y;
-            EXPECT_GT(c.r, c.b) << "yellow at " << x << "," << y;
+            // Yellow, but at the edge, which is blended over the panel round
+            // the knob (grey, a little blue).
+            if (c.r > 120) EXPECT_GT(c.r, c.b) << "yellow at " << x << "," << y;
             const double w = c.r + c.g + c.b;
             weight += w, moment += w * (y + 0.5);
         }

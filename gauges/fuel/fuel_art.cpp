@@ -42,16 +42,9 @@ constexpr double numeral_radius = 29.0;
 // How far the needle's tip lies from its pivot.
 constexpr double reach = quantity_needle.tip.x - quantity_needle.pivot.x;
 
-// The needle's direction for a fraction, as the host turns it from the
+// Marks lie where the host turns the needle for their fraction, from the
 // needle's own calibration rows and pivot.
-double direction_for(Tank tank, double fraction) {
-    return art::table_angle(
-        centre_of(quantity_pivot[tank]), std::size(quantity_calibration),
-        [tank](std::size_t i) {
-            return art::TableEntry{quantity_calibration[i].value, centre_of(quantity_calibration[i].point[tank])};
-        },
-        fraction, art::BeyondTable::hold);
-}
+constexpr auto hold = art::BeyondTable::hold;
 
 // Marks 0 to 4 at the table's rows, a half mark between each pair; the
 // needle's tip reaches into every one.
@@ -60,20 +53,26 @@ void draw_dial(Canvas& canvas, Tank tank) {
     art::dial_face(canvas, day, c, face_radius, bezel_width);
     const art::TickStyle major{reach - 4, reach + 6, 2.4, day.marking};
     const art::TickStyle minor{reach - 1, reach + 4, 1.4, day.marking};
+    // The needle rests on 0, where the host holds it with the tank empty.
+    art::needle_at_rest(canvas, c, art::table_angle(c, quantity_calibration, 0.0, hold, tank), reach, 3.2, 5.0);
     const art::Font numerals{art::Face::sans_bold, 11};
     const std::size_t rows = std::size(quantity_calibration);
     for (std::size_t i = 0; i < rows; ++i) {
-        const double angle = direction_for(tank, quantity_calibration[i].value);
+        const double angle = art::table_angle(c, quantity_calibration, quantity_calibration[i].value, hold, tank);
         art::tick(canvas, c, angle, major);
-        art::text_on_dial(canvas, numerals, day.marking, c, numeral_radius, angle, std::to_string(i));
+        // The 0 stands aside from the needle resting on its mark, towards 1.
+        const std::string numeral = std::to_string(i);
+        const double at = i == 0 ? art::numeral_aside(canvas, numerals, numeral, numeral_radius, angle, 3.2, +1) : angle;
+        art::text_on_dial(canvas, numerals, day.marking, c, numeral_radius, at, numeral);
         if (i + 1 < rows) {
             const double half = (quantity_calibration[i].value + quantity_calibration[i + 1].value) / 2;
-            art::tick(canvas, c, direction_for(tank, half), minor);
+            art::tick(canvas, c, art::table_angle(c, quantity_calibration, half, hold, tank), minor);
         }
     }
     // The legend in the face's open quarter, between the 4 and 0 marks.
-    const double full = direction_for(tank, 1.0);
-    const double open_middle = full + art::clockwise_turn(full, direction_for(tank, 0.0)) / 2;
+    const double full = art::table_angle(c, quantity_calibration, 1.0, hold, tank);
+    const double empty = art::table_angle(c, quantity_calibration, 0.0, hold, tank);
+    const double open_middle = full + art::clockwise_turn(full, empty) / 2;
     const art::Point legend = art::on_dial(c, 25, open_middle);
     art::text_lines_centred(canvas, {art::Face::narrow_bold, 7.5}, day.marking_secondary, {legend.x + 4, legend.y}, 9,
                             {"FUEL", "QTY"});
@@ -252,10 +251,9 @@ void draw_crossfeed_knob(Canvas& canvas, double bar_deg) {
     const art::Rect bar{-6.5, -24, 13, 48};
     art::rounded_rect_path(cr, bar, 5);
     cairo_pattern_t* shade = cairo_pattern_create_linear(bar.x, 0, bar.right(), 0);
-    cairo_pattern_add_color_stop_rgb(shade, 0, day.metal_dark.r / 255.0, day.metal_dark.g / 255.0,
-                                     day.metal_dark.b / 255.0);
+    art::add_stop(shade, 0, day.metal_dark);
     cairo_pattern_add_color_stop_rgb(shade, 0.4, 0.30, 0.30, 0.32);
-    cairo_pattern_add_color_stop_rgb(shade, 1, day.knob.r / 255.0, day.knob.g / 255.0, day.knob.b / 255.0);
+    art::add_stop(shade, 1, day.knob);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
     cairo_pattern_destroy(shade);
@@ -294,24 +292,24 @@ ZANTH_ART_MODULE("zanth_fuel",
      "panel face: three sections with quantity dials marked 0 to 4, test buttons, placards, and the fuel lines "
      "to the engine valves and the crossfeed manifold"},
     {bitmap_quantity_needle, quantity_needle.size.width, quantity_needle.size.height, 8, draw_quantity_needle,
-     "white needle with a counterweight behind the pivot"},
+     "white needle with a counterweight behind the pivot", {.colour = day.dial_face}},
     {bitmap_pump_switch, pump_switch_size.width, pump_switch_size.height, 8, draw_pump_switch_off,
-     "toggle lever down (OFF)"},
+     "toggle lever down (OFF)", {.colour = day.panel}},
     {bitmap_pump_switch + second_image, pump_switch_size.width, pump_switch_size.height, 8, draw_pump_switch_on,
-     "toggle lever up (ON)"},
+     "toggle lever up (ON)", {.colour = day.panel}},
     {bitmap_low_pressure_light, light_size.width, light_size.height, 8, draw_low_pressure_lit,
-     "low-pressure light, lit red"},
+     "low-pressure light, lit red", {.colour = day.panel}},
     {bitmap_low_pressure_light + second_image, light_size.width, light_size.height, 8, draw_low_pressure_dark,
-     "low-pressure light, dark"},
+     "low-pressure light, dark", {.colour = day.panel}},
     {bitmap_crossfeed_knob, crossfeed_knob_size.width, crossfeed_knob_size.height, 8, draw_crossfeed_knob_across,
-     "crossfeed valve knob, bar across (closed)"},
+     "crossfeed valve knob, bar across (closed)", {.colour = day.panel}},
     {bitmap_crossfeed_knob + second_image, crossfeed_knob_size.width, crossfeed_knob_size.height, 8,
-     draw_crossfeed_knob_upright, "crossfeed valve knob, bar upright (open)"},
+     draw_crossfeed_knob_upright, "crossfeed valve knob, bar upright (open)", {.colour = day.panel}},
     {bitmap_valve_in_transit_light, light_size.width, light_size.height, 8, draw_valve_in_transit_dark,
-     "valve-in-transit light, dark"},
+     "valve-in-transit light, dark", {.colour = day.panel}},
     {bitmap_valve_in_transit_light + second_image, light_size.width, light_size.height, 8,
-     draw_valve_in_transit_lit, "valve-in-transit light, lit blue"},
+     draw_valve_in_transit_lit, "valve-in-transit light, lit blue", {.colour = day.panel}},
     {bitmap_engine_valve_switch, engine_valve_switch_size.width, engine_valve_switch_size.height, 8,
-     draw_engine_valve_closed, "guarded engine fuel valve switch at CLOSED: guard lifted, lever down"},
+     draw_engine_valve_closed, "guarded engine fuel valve switch at CLOSED: guard lifted, lever down", {.colour = day.panel}},
     {bitmap_engine_valve_switch + second_image, engine_valve_switch_size.width, engine_valve_switch_size.height, 8,
-     draw_engine_valve_open, "guarded engine fuel valve switch at OPEN: guard down"});
+     draw_engine_valve_open, "guarded engine fuel valve switch at OPEN: guard down", {.colour = day.panel}});

@@ -623,6 +623,23 @@ TEST(FuelArtwork, EveryDialMarkLiesUnderItsNeedlesTip) {
                 EXPECT_GT(std::min({mark.r, mark.g, mark.b}), 180) << "a white mark at reach " << reach;
             }
         }
+    // A half mark between each two rows, where the needle stands half-way
+    // through the turn between them (it turns linearly between rows), on the
+    // tick's own pixels about the tip.
+    for (int tank = 0; tank < 3; ++tank)
+        for (std::size_t k = 0; k + 1 < std::size(calibration); ++k) {
+            SCOPED_TRACE("tank " + std::to_string(tank + 1) + " half mark after " + std::to_string(k));
+            const Point pivot = needle_pivots[tank];
+            const double from = direction_deg(pivot, calibration[k].point[tank]);
+            const double turn = std::fmod(direction_deg(pivot, calibration[k + 1].point[tank]) - from + 360.0, 360.0);
+            const double angle = (from + turn / 2) * std::numbers::pi / 180;
+            for (double reach : {42.0, 43.5}) {
+                const double x = pivot.x + 0.5 + reach * std::sin(angle);
+                const double y = pivot.y + 0.5 - reach * std::cos(angle);
+                const art::Rgb mark = face->image.at(int(std::floor(x)), int(std::floor(y)));
+                EXPECT_GT(std::min({mark.r, mark.g, mark.b}), 100) << "a white mark at reach " << reach;
+            }
+        }
     // The needle itself: white up to its tip in the last column, exact
     // black around it.
     const art::DecodedBitmap* needle = bench[0].bitmap(0x2000);
@@ -670,12 +687,20 @@ TEST(FuelArtwork, ExactBlackOnlyWhereItIsSeenThrough) {
 TEST(FuelArtwork, LightsAreLitInTheRightImage) {
     Bench bench{{"zanth_fuel"}};
     Module& m = bench[0];
-    // The brightest pixel of an image: a lit legend glows, a dark one does not.
+    // The brightest pixel of an image inside its edge (which is resolved
+    // against the panel round it): a lit legend glows, a dark one does not.
     auto brightest = [&](u32 id) {
         const art::DecodedBitmap* b = m.bitmap(id);
+        const auto see_through = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= b->width || y >= b->height || b->image.at(x, y) == black;
+        };
         art::Rgb best{};
-        for (const art::Rgb& p : b->image.pixels)
-            if (brightness(p) > brightness(best)) best = p;
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x) {
+                if (see_through(x - 1, y) || see_through(x + 1, y) || see_through(x, y - 1) || see_through(x, y + 1))
+                    continue;
+                if (brightness(b->image.at(x, y)) > brightness(best)) best = b->image.at(x, y);
+            }
         return best;
     };
     // Low pressure: image 0 lit red (pump OFF), image 1 dark.

@@ -36,13 +36,8 @@ art::Rect rect_of(zanth::Box b) { return {double(b.x), double(b.y), double(b.wid
 // How far a needle's tip lies from its pivot.
 double reach(const NeedleShape& shape) { return shape.tip.x - shape.pivot.x; }
 
-// The direction the host turns a needle to for `value`, from its own rows.
-double direction_for(zanth::Graduations rows, art::Point pivot, double value) {
-    return art::table_angle(
-        pivot, rows.count,
-        [&](std::size_t i) { return art::TableEntry{rows.rows[i].value, centre_of(rows.rows[i].point)}; }, value,
-        art::BeyondTable::hold);
-}
+// Marks lie where the host turns a needle for their value, from its own rows.
+constexpr auto hold = art::BeyondTable::hold;
 
 // ---- Dials --------------------------------------------------------------------
 
@@ -61,15 +56,20 @@ void draw_tat_dial(Canvas& canvas, const Theme& theme) {
     const art::TickStyle major{tip - 5, tat_face_radius - 1, 2.0, theme.marking};
     const art::TickStyle minor{tip - 2, tat_face_radius - 1, 1.2, theme.marking};
     const art::Font numeral{art::Face::sans_bold, 8};
+    // The needle rests on the first row, where the host holds it.
+    art::needle_at_rest(canvas, c, art::table_angle(c, rows, rows.rows[0].value, hold), tip, 3.4, 7);
     for (std::uint32_t k = 0; k < rows.count; ++k) {
         const int mark = tat_lowest_mark + tat_mark_step * static_cast<int>(k);
-        const double angle = direction_for(rows, c, rows.rows[k].value);
+        const double angle = art::table_angle(c, rows, rows.rows[k].value, hold);
         art::tick(canvas, c, angle, major);
-        art::text_on_dial(canvas, numeral, theme.marking, c, tip - 14, angle, std::to_string(mark));
+        // The first stands aside from the needle resting on its mark.
+        const std::string text = std::to_string(mark);
+        const double at = k == 0 ? art::numeral_aside(canvas, numeral, text, tip - 14, angle, 3.4, -1, 1) : angle;
+        art::text_on_dial(canvas, numeral, theme.marking, c, tip - 14, at, text);
         if (k + 1 < rows.count)
-            art::tick(canvas, c, direction_for(rows, c, (mark + tat_mark_step / 2) / tat_scale), minor);
+            art::tick(canvas, c, art::table_angle(c, rows, (mark + tat_mark_step / 2) / tat_scale, hold), minor);
     }
-    art::text_centred(canvas, {art::Face::narrow_bold, 9}, theme.marking, {c.x, c.y + 19}, "TAT");
+    art::text_centred(canvas, {art::Face::narrow_bold, 9}, theme.marking, {c.x, c.y + 18}, "TAT");
     art::text_centred(canvas, {art::Face::narrow, 7}, theme.marking_secondary, {c.x, c.y + 29}, "\xC2\xB0" "C");
 }
 
@@ -80,15 +80,16 @@ void draw_flaps_dial(Canvas& canvas, const Theme& theme, zanth::Point position, 
     const double tip = reach(flaps_needle_shape);
     art::dial_face(canvas, theme, c, flaps_face_radius, flaps_bezel_radius - flaps_face_radius);
 
-    const double up = direction_for(rows, c, rows.rows[0].value);
-    const double full = direction_for(rows, c, rows.rows[rows.count - 1].value);
+    const double up = art::table_angle(c, rows, rows.rows[0].value, hold);
+    const double full = art::table_angle(c, rows, rows.rows[rows.count - 1].value, hold);
     const double arc_radius = tip - 6;
     art::range_arc(canvas, c, arc_radius, up, full, 1.2, theme.marking);
 
     const art::TickStyle major{arc_radius, tip + 1.5, 2.0, theme.marking};
     const art::Font numeral{art::Face::sans_bold, 7};
+    art::needle_at_rest(canvas, c, up, tip, 3.4, 7);
     for (const FlapMark& mark : flap_marks) {
-        const double angle = direction_for(rows, c, rows.rows[mark.row].value);
+        const double angle = art::table_angle(c, rows, rows.rows[mark.row].value, hold);
         art::tick(canvas, c, angle, major);
         // Beyond the tick's end, inside the face's rim.
         art::text_inside_radius(canvas, numeral, theme.marking, c, flaps_face_radius - 2, angle, mark.legend);
@@ -140,15 +141,16 @@ void legend_lines(Canvas& canvas, art::Rect box, const std::vector<std::string_v
     art::text_lines_centred(canvas, font, colour, box.centre(), pitch, lines);
 }
 
-// A legend plate filling its box: the housing, the plate inset a pixel, the
-// letters lit or not. The background draws it unlit in the box where the
-// lit image will cover it exactly.
+// A legend plate filling its box, the letters lit or not: the lens and
+// legend alone, so that a lit image, which the host does not dim, carries
+// no housing. The background draws it unlit in the box where the lit image
+// will cover it exactly, in the housing round the boxes; the plate's
+// rounded corners show the housing's colour.
 void legend_plate(Canvas& canvas, art::Rect box, const std::vector<std::string_view>& lines, LampColour colour,
                   bool lit_up) {
     art::fill_rect(canvas, box, housing);
-    const art::Rect plate = box.inset(1);
-    art::annunciator(canvas, plate, {}, colour, lit_up);
-    legend_lines(canvas, plate.inset(1), lines, art::lamp_shades(colour, lit_up).legend);
+    art::annunciator(canvas, box, {}, colour, lit_up);
+    legend_lines(canvas, box.inset(2), lines, art::lamp_shades(colour, lit_up).legend);
 }
 
 // Letters one above the other, for the narrow legends.
@@ -204,10 +206,8 @@ void draw_warning(Canvas& canvas, art::Rect box, bool lit_up) {
         if (lit_up) {
             const art::Point c = box.centre();
             cairo_pattern_t* glow = cairo_pattern_create_radial(c.x, c.y - 6, 2, c.x, c.y, box.h * 0.6);
-            cairo_pattern_add_color_stop_rgb(glow, 0, warning_lit_centre.r / 255.0, warning_lit_centre.g / 255.0,
-                                             warning_lit_centre.b / 255.0);
-            cairo_pattern_add_color_stop_rgb(glow, 1, warning_lit_plate.r / 255.0, warning_lit_plate.g / 255.0,
-                                             warning_lit_plate.b / 255.0);
+            art::add_stop(glow, 0, warning_lit_centre);
+            art::add_stop(glow, 1, warning_lit_plate);
             cairo_set_source(cr, glow);
             cairo_fill(cr);
             cairo_pattern_destroy(glow);
@@ -237,8 +237,29 @@ void hexagon_path(cairo_t* cr, art::Rect box) {
     cairo_close_path(cr);
 }
 
-void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
+void oil_lamp_glass(cairo_t* cr, art::Rect box, bool lit_up) {
     const art::LampShades shades = art::lamp_shades(LampColour::red, lit_up);
+    const art::Rect glass = box.inset(4);
+    hexagon_path(cr, glass);
+    const art::Point c = glass.centre();
+    cairo_pattern_t* light = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, glass.w / 2);
+    const art::Rgb centre = lit_up ? shades.glow : art::mix(shades.glass, art::white, 0.1);
+    art::add_stop(light, 0, centre);
+    art::add_stop(light, 1, shades.glass);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+}
+
+// Unlit, on the background: the rim and the glass. Lit: the glass alone,
+// on see-through black, over the background's rim, which the host dims.
+void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
+    if (lit_up) {
+        cairo_save(canvas.cr());
+        oil_lamp_glass(canvas.cr(), box, true);
+        cairo_restore(canvas.cr());
+        return;
+    }
     art::draw_over_matte(canvas, day.panel, [&](cairo_t* cr) {
         hexagon_path(cr, box.inset(0.5));
         art::set_colour(cr, day.metal_dark);
@@ -246,17 +267,7 @@ void draw_oil_lamp(Canvas& canvas, art::Rect box, bool lit_up) {
         hexagon_path(cr, box.inset(1.5));
         art::set_colour(cr, day.bezel);
         cairo_fill(cr);
-        const art::Rect glass = box.inset(4);
-        hexagon_path(cr, glass);
-        const art::Point c = glass.centre();
-        cairo_pattern_t* light = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, glass.w / 2);
-        const art::Rgb centre = lit_up ? shades.glow : art::mix(shades.glass, art::white, 0.1);
-        cairo_pattern_add_color_stop_rgb(light, 0, centre.r / 255.0, centre.g / 255.0, centre.b / 255.0);
-        cairo_pattern_add_color_stop_rgb(light, 1, shades.glass.r / 255.0, shades.glass.g / 255.0,
-                                         shades.glass.b / 255.0);
-        cairo_set_source(cr, light);
-        cairo_fill(cr);
-        cairo_pattern_destroy(light);
+        oil_lamp_glass(cr, box, false);
     });
 }
 
@@ -421,12 +432,12 @@ ZANTH_ART_MODULE("zanth_gear",
     {bitmap_le_flaps_legend, w(le_flaps_legend.box), h(le_flaps_legend.box), 8, draw_le_flaps_lit,
      "two amber LE FLAPS legends, one above the other, lit"},
     {bitmap_low_oil_lamp, w(low_oil_lamp[0].box), h(low_oil_lamp[0].box), 8, draw_oil_lamp_lit,
-     "a lit red hexagonal lamp"},
+     "a lit red hexagonal lamp", {bitmap_background, low_oil_lamp[0].box.x, low_oil_lamp[0].box.y}},
     {bitmap_flaps_needle, flaps_needle_shape.size.width, flaps_needle_shape.size.height, 8, draw_flaps_needle,
-     "short white needle with a dark round hub"},
+     "short white needle with a dark round hub", {.colour = day.dial_face}},
     {bitmap_tat_needle, tat_needle_shape.size.width, tat_needle_shape.size.height, 8, draw_tat_needle,
-     "long white needle with a dark round hub"},
+     "long white needle with a dark round hub", {.colour = day.dial_face}},
     {bitmap_lever_up, lever_size.width, lever_size.height, 8, draw_lever_up,
-     "lever strip with the knob at the top (lever up)"},
+     "lever strip with the knob at the top (lever up)", {bitmap_background, lever_position.x, lever_position.y, day.panel}},
     {bitmap_lever_down, lever_size.width, lever_size.height, 8, draw_lever_down,
-     "lever strip with the knob at the bottom (lever down)"});
+     "lever strip with the knob at the bottom (lever down)", {bitmap_background, lever_position.x, lever_position.y, day.panel}});

@@ -162,32 +162,22 @@ TEST(GearRecords, ElementsFormOneChainInTableOrder) {
     };
     // Loaded, not yet updated: the authored flags, nothing hidden.
     Bench fresh{{"zanth_gear"}};
-    const std::vector<ElementHeader*> elements = elements_of(fresh[0]);
-    ASSERT_EQ(elements.size(), std::size(rows));
-    const FailureRecord* w = elements[1]->failures;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        SCOPED_TRACE("element " + std::to_string(i + 1));
-        const ElementHeader* e = elements[i];
+    std::vector<ElementRow> table;
+    for (const Row& row : rows) table.push_back({"", row.type, row.bitmap, row.position, row.flags, row.failure_list});
+    const auto sources = [&](std::size_t i, const ElementHeader& e) {
         const Row& row = rows[i];
-        EXPECT_EQ(e->type, row.type);
-        EXPECT_EQ(e->bitmap_id, row.bitmap);
-        EXPECT_EQ(e->position.x, row.position.x);
-        EXPECT_EQ(e->position.y, row.position.y);
-        EXPECT_EQ(e->image_flags, row.flags);
-        EXPECT_EQ(e->owner, fresh[0].gauge);
-        EXPECT_EQ(e->failures, row.failure_list ? w : nullptr);
         if (row.type == ElementType::icon) {
-            const auto* icon = reinterpret_cast<const Icon*>(e);
-            EXPECT_EQ(icon->image_count, row.images);
-            EXPECT_EQ(icon->source.token, row.token);
-            EXPECT_EQ(icon->callback, nullptr) << "the source value (or nothing) decides the image";
+            const auto& icon = reinterpret_cast<const Icon&>(e);
+            EXPECT_EQ(icon.image_count, row.images);
+            EXPECT_EQ(icon.source.token, row.token);
+            EXPECT_EQ(icon.callback, nullptr) << "the source value (or nothing) decides the image";
         }
         if (row.type == ElementType::needle) {
-            EXPECT_EQ(reinterpret_cast<const Needle*>(e)->source.token, row.token);
+            EXPECT_EQ(reinterpret_cast<const Needle&>(e).source.token, row.token);
         }
-        // Each child list holds exactly the next element; the last has none.
-        expect_chain_link(elements, i);
-    }
+    };
+    const FailureRecord* w = elements_of(fresh[0]).at(1)->failures;
+    expect_element_table(fresh[0], {.rows = table, .failure_list = w, .also = sources});
 }
 
 TEST_F(GearPanel, OneFailureListKeyTwoActionZero) {
@@ -751,6 +741,24 @@ TEST(GearArtwork, EveryMarkLiesUnderItsNeedlesTip) {
         const art::Rgb warm = brightest_near(lit->image, x - 11, y - 7);
         EXPECT_GT(warm.r, 180) << "a warm mark when lit";
         EXPECT_LT(warm.b, warm.r / 2) << "a warm mark when lit";
+    }
+    // TAT's minor marks, half-way between two rows (-60 to 40 in twenties):
+    // the needle turns linearly between rows, so half the turn from the
+    // lower. Sampled on the tick's own pixels about the tip's reach, 43
+    // pixels out.
+    const Point tat_pivot{62, 59};
+    for (std::size_t k = 0; k + 1 < tat_rows.size(); ++k) {
+        SCOPED_TRACE("TAT minor mark " + std::to_string(-60 + 20 * int(k)));
+        const double from = direction_deg(tat_pivot, tat_rows[k].point);
+        const double turn = std::fmod(direction_deg(tat_pivot, tat_rows[k + 1].point) - from + 360.0, 360.0);
+        const double a = (from + turn / 2) * std::numbers::pi / 180;
+        for (double reach : {42.5, 43.5}) {
+            const double x = tat_pivot.x + 0.5 + reach * std::sin(a), y = tat_pivot.y + 0.5 - reach * std::cos(a);
+            const art::Rgb on = day->image.at(int(std::floor(x)), int(std::floor(y)));
+            EXPECT_GT(std::min({on.r, on.g, on.b}), 100) << "a white mark by day at reach " << reach;
+            const art::Rgb warm = lit->image.at(int(std::floor(x)) - 11, int(std::floor(y)) - 7);
+            EXPECT_GT(warm.r, 100) << "a warm mark when lit at reach " << reach;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 namespace zanth {
 
 namespace ice {
+
 constinit u32 pitot_heat_a = 0;
 constinit u32 pitot_heat_b = 0;
 constinit u32 wing_anti_ice_left = 0;
@@ -26,9 +27,6 @@ constinit u32 engine_anti_ice_engine3 = 0;
 constinit ModuleVar engine_value_engine1 = {.token = engine_value_token[0]};
 constinit ModuleVar engine_value_engine2 = {.token = engine_value_token[1]};
 constinit ModuleVar engine_value_engine3 = {.token = engine_value_token[2]};
-}  // namespace ice
-
-using namespace ice;
 
 namespace {
 
@@ -102,8 +100,6 @@ constexpr Icon marker_icon(Point at) {
 
 }  // namespace
 
-namespace ice {
-
 constinit StaticImage background = background_image(
     0x1, children<pitot_heat_switch_a, pitot_heat_switch_b, pitot_heat_light_a, pitot_heat_light_b,
                   wing_anti_ice_switch_left, wing_anti_ice_switch_right, wing_anti_ice_light_left,
@@ -152,6 +148,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace ice
+
+using namespace ice;
 
 constinit ElementHeader* root_element = &background.header;
 

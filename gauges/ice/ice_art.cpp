@@ -37,8 +37,13 @@ art::Point light_centre_at(zanth::Point at) { return {at.x + light_centre.x, at.
 // ---- Lights -----------------------------------------------------------------
 
 // A light with a legend on its glass (the pitot ON lights, the TEMP lights).
+// Lit, it is the lens and legend alone: the bezel round it is the
+// background's, dimmed with it at night.
 void lettered_lamp(art::Canvas& canvas, art::Point centre, LampColour colour, bool lit, std::string_view legend) {
-    art::lamp(canvas, centre, light_radius, colour, lit);
+    if (lit)
+        art::lamp_lens(canvas, centre, light_radius, colour, lit);
+    else
+        art::lamp(canvas, centre, light_radius, colour, lit);
     if (legend.empty()) return;
     const art::LampShades shades = art::lamp_shades(colour, lit);
     const art::Rgb ink = lit ? art::mix(shades.glass, art::Rgb{8, 8, 8}, 0.55) : shades.legend;
@@ -159,16 +164,19 @@ ZANTH_ART_MODULE("zanth_ice",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
      "panel face: wing and engine anti-ice plate (left), pitot static plate (upper right) with unlit green lights, "
      "amber TEMP lights and placards; black below the pitot plate"},
-    {bitmap_lever, lever_size.width, lever_size.height, 8, draw_lever_up, "toggle lever up (OFF)"},
+    {bitmap_lever, lever_size.width, lever_size.height, 8, draw_lever_up, "toggle lever up (OFF)",
+     {bitmap_background, wing_switch_left_at.x, wing_switch_left_at.y, day.panel}},
     {bitmap_lever + second_image, lever_size.width, lever_size.height, 8, draw_lever_down,
-     "toggle lever down (ON)"},
+     "toggle lever down (ON)", {bitmap_background, wing_switch_left_at.x, wing_switch_left_at.y, day.panel}},
     {bitmap_anti_ice_light, light_size.width, light_size.height, 8, draw_black,
-     "solid black: the unlit light painted on the background shows through"},
+     "solid black: the unlit light painted on the background shows through", {.colour = day.panel}},
     {bitmap_anti_ice_light + second_image, light_size.width, light_size.height, 8, draw_anti_ice_light_lit,
-     "lit green disc"},
+     "lit green lens, on black: the bezel round it is the background's",
+     {bitmap_background, wing_light_left_at.x, wing_light_left_at.y, day.panel}},
     {bitmap_pitot_light, light_size.width, light_size.height, 8, draw_black,
-     "solid black: the unlit ON light painted on the background shows through"},
+     "solid black: the unlit ON light painted on the background shows through", {.colour = day.panel}},
     {bitmap_pitot_light + second_image, light_size.width, light_size.height, 8, draw_pitot_light_lit,
-     "lit green disc lettered ON"},
+     "lit green lens lettered ON, on black: the bezel round it is the background's",
+     {bitmap_background, pitot_heat_light_a_at.x, pitot_heat_light_a_at.y, day.panel}},
     {bitmap_marker, marker_size.width, marker_size.height, 8, draw_marker,
      "lit amber LOW OIL marker on black"});

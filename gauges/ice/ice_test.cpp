@@ -427,18 +427,21 @@ TEST_F(AntiIceArt, LightsAreBlackThenLitGreenOverTheirPaintedLight) {
         const art::Rgb unlit = background.image.at(row.at.x + 18, row.at.y + 18);
         EXPECT_TRUE(greenish(unlit)) << "the unlit green light is painted under the icon";
         EXPECT_LT(unlit.g, 120) << "and is not lit";
-        // Wherever the lit image lets the background through, the background
-        // is the panel paint around the light: no part of the painted light
-        // peeks out round the lit one.
+        // The lit image is the lens alone: wherever it lets the background
+        // through, the background shows the panel paint or the light's
+        // bezel (dimmed with it at night), and no part of the painted lens
+        // peeks out round the lit one. The bezel shows: the lit image
+        // leaves the edge of its square see-through.
         const art::Image& lit = bitmap(static_cast<u32>(row.bitmap) + 3).image;
-        const art::Rgb paint = background.image.at(row.at.x, row.at.y);
+        int bezel_shown = 0;
         for (int y = 0; y < 36; ++y)
             for (int x = 0; x < 36; ++x) {
                 if (!is_black(lit.at(x, y))) continue;
                 const art::Rgb under = background.image.at(row.at.x + x, row.at.y + y);
-                EXPECT_LE(std::abs(under.r - paint.r) + std::abs(under.g - paint.g) + std::abs(under.b - paint.b), 12)
-                    << x << "," << y;
+                EXPECT_FALSE(greenish(under)) << "painted lens at " << x << "," << y;
+                if (std::hypot(x + 0.5 - 18, y + 0.5 - 18) < 16) ++bezel_shown;
             }
+        EXPECT_GT(bezel_shown, 100) << "the bezel is the background's";
     }
 }
 

@@ -16,11 +16,9 @@
 namespace zanth {
 
 namespace low_fuel {
+
 constinit u32 acknowledge_state = 0;
 constinit u32 alert_setting = alert_setting_at_load;
-}  // namespace low_fuel
-
-using namespace low_fuel;
 
 namespace {
 
@@ -133,8 +131,6 @@ constexpr Icon light(s32 bitmap, Point at, u32 flags, ElementHeader** kids = nul
 
 }  // namespace
 
-namespace low_fuel {
-
 constinit StaticImage background =
     background_image(0x1, children<low_fuel_light, master_caution_light, height_light, altitude_alert_light>);
 constinit Icon low_fuel_light = light(bitmap_low_fuel_light, low_fuel_light_at, 0x7);
@@ -151,6 +147,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace low_fuel
+
+using namespace low_fuel;
 
 constinit ElementHeader* root_element = &background.header;
 

@@ -13,12 +13,10 @@
 namespace zanth {
 
 namespace omi {
+
 // Bound at install, refreshed by every update.
 constinit ModuleVar airspeed = {.token = token_airspeed};
 constinit ModuleVar yaw_damper = {.token = token_yaw_damper};
-}  // namespace omi
-
-using namespace omi;
 
 namespace {
 
@@ -62,8 +60,6 @@ constinit const FailureRecord failures[] = {
 
 }  // namespace
 
-namespace omi {
-
 constinit StaticImage background = background_image(0x1, children<marker_lamps, yaw_damper_off_lights>);
 
 // The simulator's marker value is the image index.
@@ -75,6 +71,8 @@ constinit Icon yaw_damper_off_lights = icon({.images = 1, .bitmap = bitmap_yaw_d
                                              .flags = 0x7, .failures = failures});
 
 }  // namespace omi
+
+using namespace omi;
 
 constinit ElementHeader* root_element = &background.header;
 

@@ -9,7 +9,6 @@ namespace zanth::omi {
 inline constexpr s32 bitmap_background = 0x1000;
 inline constexpr s32 bitmap_marker_lamps = 0x3000;  // image k at 0x3000 + 3k
 inline constexpr s32 bitmap_yaw_damper_off = 0x4000;
-inline constexpr s32 image_step = 3;
 
 inline constexpr Size background_size = {75, 136};
 inline constexpr Size marker_lamps_size = {27, 93};

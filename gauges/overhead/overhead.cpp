@@ -11,6 +11,7 @@
 namespace zanth {
 
 namespace overhead {
+
 constinit u32 panel_light_state = 0;
 constinit u32 turnoff_left_state = 0;
 constinit u32 turnoff_right_state = 0;
@@ -19,9 +20,6 @@ constinit u32 beacon_state = 0;
 
 // Bound to "Light": the compass's storage, or NULL.
 constinit ModuleVar light = {.token = 0};
-}  // namespace overhead
-
-using namespace overhead;
 
 namespace {
 
@@ -109,8 +107,6 @@ constexpr Icon switch_icon(s32 bitmap, Point at, u32 token, ElementCallback call
 
 }  // namespace
 
-namespace overhead {
-
 constinit StaticImage background = background_image(0x1, children<lit_overlay>);
 
 // The legends overlay carries every switch, so hiding it by day leaves them.
@@ -147,6 +143,8 @@ constinit MouseRect mouse_list[] = {
 };
 
 }  // namespace overhead
+
+using namespace overhead;
 
 constinit ElementHeader* root_element = &background.header;
 

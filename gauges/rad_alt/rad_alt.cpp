@@ -27,25 +27,11 @@ constinit ModuleVar ground_elevation = {.token = token_ground_elevation};
 constinit ModuleVar decision_height = {.token = 0};
 constinit ModuleVar panel_lighting = {.token = 0};
 
-// ---- Elements, in drawing order -----------------------------------------------
-
-extern StaticImage background;
-extern MovingImage radio_altitude_tape, decision_height_pointer;
-extern Icon altitude_index, off_flag;
-extern MovingImage radio_altitude_tape_lit, decision_height_pointer_lit;
-extern Icon altitude_index_lit, off_flag_lit;
-extern StringElement decision_height_readout;
-extern Icon power_switch_lever;
+// ---- Element groups -------------------------------------------------------------
 
 // What the lights switch; the OFF flag follows the power switch as well.
 constexpr auto& normal_set = group<radio_altitude_tape, decision_height_pointer, altitude_index>;
 constexpr auto& lit_set = group<radio_altitude_tape_lit, decision_height_pointer_lit, altitude_index_lit>;
-
-extern MouseRect mouse_list[7];
-
-}  // namespace rad_alt
-
-using namespace rad_alt;
 
 namespace {
 
@@ -166,8 +152,6 @@ constexpr IconRow off_flag_row = {.images = 1, .bitmap = bitmap_off_flag, .at = 
 
 // ---- Records: one chain, in the order of the element table ---------------------
 
-namespace rad_alt {
-
 constinit StaticImage background = background_image(0x1, children<radio_altitude_tape>);
 constinit MovingImage radio_altitude_tape = element<tape_row>(children<decision_height_pointer>);
 constinit MovingImage decision_height_pointer = element<pointer_row>(children<altitude_index>);
@@ -207,6 +191,8 @@ constinit MouseRect mouse_list[7] = {
 };
 
 }  // namespace rad_alt
+
+using namespace rad_alt;
 
 constinit ElementHeader* root_element = &background.header;
 

@@ -119,4 +119,21 @@ inline constexpr Box power_switch_box = {0, 47, 46, 74};  // ON/OFF switch
 
 inline constexpr u32 failure_key_tape = 1;
 
+// ---- Records, in drawing order ----------------------------------------------------
+
+extern StaticImage background;
+extern MovingImage radio_altitude_tape, decision_height_pointer;
+extern Icon altitude_index, off_flag;
+extern MovingImage radio_altitude_tape_lit, decision_height_pointer_lit;
+extern Icon altitude_index_lit, off_flag_lit;
+extern StringElement decision_height_readout;
+extern Icon power_switch_lever;
+
+extern MouseRect mouse_list[7];
+
+// The module's own variables: the ground elevation, "Decision.Height" bound
+// by name, and the panel lighting, bound to "Light".
+extern ModuleVar ground_elevation, decision_height;
+extern ModuleVar panel_lighting;
+
 }  // namespace zanth::rad_alt

@@ -30,25 +30,11 @@ constinit ModuleVar vor_bearing = {.token = token_vor_bearing};
 constinit ModuleVar free_gyro_heading = {.token = token_free_gyro_heading};
 constinit ModuleVar panel_lighting = {.token = 0};
 
-// ---- Elements, in drawing order -----------------------------------------------
-
-extern StaticImage background;
-extern Icon left_selector_knob, right_selector_knob;
-extern Sprite card;
-extern Needle single_needle, double_needle;
-extern Sprite card_lit;
-extern Needle single_needle_lit, double_needle_lit;
-extern Icon heading_source_switch;
+// ---- Element groups -------------------------------------------------------------
 
 // The selectors and the switch look the same in both lighting states.
 constexpr auto& normal_set = group<card, single_needle, double_needle>;
 constexpr auto& lit_set = group<card_lit, single_needle_lit, double_needle_lit>;
-
-extern MouseRect mouse_list[10];
-
-}  // namespace rmi
-
-using namespace rmi;
 
 namespace {
 
@@ -171,8 +157,6 @@ constexpr IconRow two_position_row(s32 bitmap, Point at, ElementCallback state) 
 
 // ---- Records: the background's two children, the first heading a chain --------
 
-namespace rmi {
-
 constinit StaticImage background = background_image(0x1, children<left_selector_knob, heading_source_switch>);
 constinit Icon left_selector_knob = icon(
     two_position_row(bitmap_left_selector, left_selector_at, show_state<left_selector>), children<right_selector_knob>);
@@ -203,6 +187,8 @@ constinit MouseRect mouse_list[10] = {
 };
 
 }  // namespace rmi
+
+using namespace rmi;
 
 constinit ElementHeader* root_element = &background.header;
 

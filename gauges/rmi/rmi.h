@@ -19,9 +19,6 @@ inline constexpr s32 bitmap_left_selector = 0x2400;
 inline constexpr s32 bitmap_right_selector = 0x2500;
 inline constexpr s32 bitmap_heading_source_switch = 0x2600;
 
-// Image k of an icon is its bitmap + 3k.
-inline constexpr s32 image(s32 bitmap, int k) { return bitmap + 3 * k; }
-
 inline constexpr Size background_size = {385, 348};
 inline constexpr Size card_size = {256, 256};
 inline constexpr Size card_mask_size = {237, 236};
@@ -94,5 +91,21 @@ inline constexpr u32 event_radio = 0x10174;
 inline constexpr u32 event_radio_value = 20;
 inline constexpr u32 event_fuel = 0x10175;
 inline constexpr u32 event_fuel_value = 30;
+
+// ---- Records, in drawing order ----------------------------------------------------
+
+extern StaticImage background;
+extern Icon left_selector_knob, right_selector_knob;
+extern Sprite card;
+extern Needle single_needle, double_needle;
+extern Sprite card_lit;
+extern Needle single_needle_lit, double_needle_lit;
+extern Icon heading_source_switch;
+
+extern MouseRect mouse_list[10];
+
+// The module's own variables, and the panel lighting, bound to "Light".
+extern ModuleVar adf_bearing, slaved_heading, vor_radial, vor_bearing, free_gyro_heading;
+extern ModuleVar panel_lighting;
 
 }  // namespace zanth::rmi

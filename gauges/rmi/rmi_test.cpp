@@ -11,6 +11,7 @@
 
 #if !defined(_WIN32)
 #include "render/render.h"  // the renderer draws natively only
+#include "text.h"
 #endif
 
 namespace {
@@ -532,6 +533,59 @@ TEST_F(RmiArt, CardFiguresAtTheirHeadingsRoundTheHub) {
     EXPECT_EQ(std::count_if(mask.image.pixels.begin(), mask.image.pixels.end(), black),
               static_cast<long>(mask.image.pixels.size()));
 }
+
+#if !defined(_WIN32)
+// Which figure stands at which heading: each 30-degree sector of the card,
+// turned upright, is likest the figure drawn alone that belongs there (N,
+// 3, 6, E, 12, 15, S, 21, 24, W, 30, 33; the cardinals 20 pixels high, the
+// others 16, in the narrow bold face), of all twelve.
+TEST_F(RmiArt, EachHeadingCarriesItsOwnFigure) {
+    const art::DecodedBitmap& texture = bitmap(0x2100);
+    const char* const figures[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
+    const art::Rgb grey{70, 72, 76}, white{244, 244, 240};
+    constexpr int half_width = 18, half_height = 14;
+    // How white each pixel of a grid round a figure's centre is, 0 to 1;
+    // `at(u, v)` is the pixel at (u, v) in the figure's upright frame.
+    const auto grid = [&](const auto& at) {
+        std::vector<double> g;
+        for (int v = -half_height; v < half_height; ++v)
+            for (int u = -half_width; u < half_width; ++u) {
+                const art::Rgb p = at(u + 0.5, v + 0.5);
+                g.push_back(std::clamp((p.g - grey.g) / double(white.g - grey.g), 0.0, 1.0));
+            }
+        return g;
+    };
+    std::vector<std::vector<double>> alone;
+    for (int k = 0; k < 12; ++k) {
+        art::Canvas canvas(2 * half_width, 2 * half_height, grey);
+        art::text_centred(canvas, {art::Face::narrow_bold, k % 3 == 0 ? 20.0 : 16.0}, white,
+                          {double(half_width), double(half_height)}, figures[k]);
+        const art::Image image = canvas.image();
+        alone.push_back(grid([&](double u, double v) {
+            return image.at(int(std::floor(u + half_width)), int(std::floor(v + half_height)));
+        }));
+    }
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(std::string(figures[k]) + " at " + std::to_string(30 * k));
+        // The figure's centre lies 80 pixels out from the hub at its heading,
+        // its frame turned with it.
+        const double a = 30.0 * k * std::numbers::pi / 180;
+        const double cx = 128 + 80 * std::sin(a), cy = 128 - 80 * std::cos(a);
+        const std::vector<double> sector = grid([&](double u, double v) {
+            const double x = cx + u * std::cos(a) - v * std::sin(a), y = cy + u * std::sin(a) + v * std::cos(a);
+            return texture.image.at(int(std::floor(x)), int(std::floor(y)));
+        });
+        int likest = -1;
+        double best = std::numeric_limits<double>::max();
+        for (int j = 0; j < 12; ++j) {
+            double d = 0;
+            for (std::size_t i = 0; i < sector.size(); ++i) d += (sector[i] - alone[j][i]) * (sector[i] - alone[j][i]);
+            if (d < best) best = d, likest = j;
+        }
+        EXPECT_EQ(likest, k) << "the sector looks like " << figures[likest];
+    }
+}
+#endif
 
 TEST_F(RmiArt, BlackOnlyWhereSeenThrough) {
     // The background is opaque; so is the switch, whose picture is the mode

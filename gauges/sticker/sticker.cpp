@@ -9,10 +9,8 @@
 namespace zanth {
 
 namespace sticker {
-constinit u32 state = empty;
-}  // namespace sticker
 
-using namespace sticker;
+constinit u32 state = empty;
 
 namespace {
 
@@ -46,8 +44,6 @@ void ZANTH_CALL sticker_kill() {
 
 // ---- Records ---------------------------------------------------------------
 
-namespace sticker {
-
 // Both decals cover the whole placard; the update shows one or none.
 constinit Icon decal_a = icon({.images = 1, .bitmap = bitmap_decal_a, .at = {0, 0}, .flags = 0x3});
 constinit Icon decal_b = icon({.images = 1, .bitmap = bitmap_decal_b, .at = {0, 0}, .flags = 0x3});
@@ -62,6 +58,8 @@ constinit MouseRect mouse_list[] = {
 constinit StaticImage background = background_image(0x1, children<decal_a, decal_b>);
 
 }  // namespace sticker
+
+using namespace sticker;
 
 constinit ElementHeader* root_element = &background.header;
 

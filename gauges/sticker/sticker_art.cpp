@@ -17,17 +17,15 @@ using namespace zanth::sticker;
 // Nothing: the background shows only what lies behind the placard.
 void draw_background(art::Canvas&) {}
 
-void set_rgb(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
-
 // Decal A: a red roundel with a white swept wing over a red-and-white name.
 void paint_decal_a(art::Canvas& canvas) {
     cairo_t* cr = canvas.cr();
     const double cx = 22.0, cy = 29.5;
 
-    set_rgb(cr, 196, 24, 32);
+    art::set_colour(cr, {196, 24, 32});
     cairo_arc(cr, cx, cy, 18.0, 0, 2 * M_PI);
     cairo_fill(cr);
-    set_rgb(cr, 244, 244, 240);
+    art::set_colour(cr, {244, 244, 240});
     cairo_set_line_width(cr, 2.0);
     cairo_arc(cr, cx, cy, 15.5, 0, 2 * M_PI);
     cairo_stroke(cr);
@@ -94,6 +92,6 @@ ZANTH_ART_MODULE("zanth_sticker",
     {bitmap_background, background_size.width, background_size.height, 8, draw_background,
      "nothing: solid black"},
     {bitmap_decal_a, decal_a_size.width, decal_a_size.height, 8, draw_decal_a,
-     "decal A: red and white lettering with an emblem"},
+     "decal A: red and white lettering with an emblem", {.colour = panel_paint}},
     {bitmap_decal_b, decal_b_size.width, decal_b_size.height, 8, draw_decal_b,
-     "decal B: flame-coloured lettering"});
+     "decal B: flame-coloured lettering", {.colour = panel_paint}});

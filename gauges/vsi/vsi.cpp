@@ -15,20 +15,10 @@ namespace vsi {
 // Bound to "Light": the compass's storage, or NULL.
 constinit ModuleVar panel_lighting = {.token = 0};
 
-// ---- Elements, in drawing order -----------------------------------------------
-
-extern StaticImage background;
-extern StaticImage lit_faces;
-extern Needle vertical_speed_needle_lit, hour_hand_lit, minute_hand_lit, second_hand_lit;
+// ---- Element groups -------------------------------------------------------------
 
 constexpr auto& normal_set = group<vertical_speed_needle, hour_hand, minute_hand, second_hand>;
 constexpr auto& lit_set = group<lit_faces, vertical_speed_needle_lit, hour_hand_lit, minute_hand_lit, second_hand_lit>;
-
-extern MouseRect mouse_list[8];
-
-}  // namespace vsi
-
-using namespace vsi;
 
 namespace {
 
@@ -97,8 +87,6 @@ constexpr NeedleRow second_hand_row = clock_hand_row(second_hand_shape, 0x2, tok
 
 // ---- Records: one chain, in the order of the element table ---------------------
 
-namespace vsi {
-
 constinit StaticImage background = background_image(0x1, children<vertical_speed_needle>);
 constinit Needle vertical_speed_needle = element<vertical_speed_row>(children<hour_hand>);
 constinit Needle hour_hand = element<hour_hand_row>(children<minute_hand>);
@@ -128,6 +116,8 @@ constinit MouseRect mouse_list[8] = {
 };
 
 }  // namespace vsi
+
+using namespace vsi;
 
 constinit ElementHeader* root_element = &background.header;
 

@@ -106,13 +106,16 @@ inline constexpr u32 event_minutes_back = 0x1007B;
 inline constexpr u32 event_minutes_forward = 0x1007C;
 inline constexpr u32 event_start_stop = 0x1007D;
 
-// ---- Records the artwork reads ----------------------------------------------------
+// ---- Records, in drawing order ----------------------------------------------------
 
-// The normal needles: the artwork lays every mark along the direction the
-// host turns these to.
-extern Needle vertical_speed_needle;
-extern Needle hour_hand;
-extern Needle minute_hand;
-extern Needle second_hand;
+extern StaticImage background;
+extern Needle vertical_speed_needle, hour_hand, minute_hand, second_hand;
+extern StaticImage lit_faces;
+extern Needle vertical_speed_needle_lit, hour_hand_lit, minute_hand_lit, second_hand_lit;
+
+extern MouseRect mouse_list[8];
+
+// Bound to "Light": the compass's storage, or NULL.
+extern ModuleVar panel_lighting;
 
 }  // namespace zanth::vsi

@@ -30,15 +30,9 @@ const art::Point clock = at(clock_centre);
 constexpr double face_radius = 115;
 constexpr double bezel_radius = 124;
 
-// Where a needle points for a value, as the host turns it: from the needle
-// record's own pivot and table.
-double angle_of(const zanth::Needle& needle, double value) {
-    const auto point = [](zanth::Point p) { return art::Point{double(p.x), double(p.y)}; };
-    return art::table_angle(
-        point(needle.header.position), needle.entry_count,
-        [&](std::size_t i) { return art::TableEntry{needle.table[i].value, point(needle.table[i].point)}; }, value,
-        art::BeyondTable::hold);
-}
+// Every mark lies where the host turns a needle for its value: along the
+// rows the needle's table is made from, about its pivot.
+constexpr auto hold = art::BeyondTable::hold;
 
 // ---- Vertical speed dial ---------------------------------------------------------
 
@@ -61,16 +55,22 @@ void vertical_speed_face(art::Canvas& canvas, const art::Theme& theme) {
     const art::TickStyle minor{tip - 5, tip + 7, 1.5, theme.marking};
     for (double side : {-1.0, 1.0}) {
         for (int fpm = 100; fpm < 1000; fpm += 100)
-            if (fpm != 500) art::tick(canvas, vsi, angle_of(vertical_speed_needle, side * fpm), minor);
-        for (int fpm : {1500, 3000, 5000}) art::tick(canvas, vsi, angle_of(vertical_speed_needle, side * fpm), medium);
+            if (fpm != 500) art::tick(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, side * fpm, hold), minor);
+        for (int fpm : {1500, 3000, 5000}) art::tick(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, side * fpm, hold), medium);
     }
+    // The needle rests on 0, where the host turns it with no vertical speed.
+    art::needle_at_rest(canvas, vsi, art::table_angle(vsi, vertical_speed_scale, 0.0, hold), tip, 4.5, 7);
     const art::Font numerals{art::Face::narrow_bold, 17};
     for (const ScaleMark& mark : numbered_marks)
         for (double side : {-1.0, 1.0}) {
             if (mark.feet_per_minute == 0 && side < 0) continue;
-            const double angle = angle_of(vertical_speed_needle, side * mark.feet_per_minute);
+            const double angle = art::table_angle(vsi, vertical_speed_scale, side * mark.feet_per_minute, hold);
             art::tick(canvas, vsi, angle, major);
-            art::text_on_dial(canvas, numerals, theme.marking, vsi, tip - 30, angle, mark.numeral);
+            // The 0 stands above the needle resting on its mark.
+            const double at = mark.feet_per_minute == 0
+                                  ? art::numeral_aside(canvas, numerals, mark.numeral, tip - 30, angle, 4.5, +1, 1)
+                                  : angle;
+            art::text_on_dial(canvas, numerals, theme.marking, vsi, tip - 30, at, mark.numeral);
         }
     art::placard_text(canvas, theme, {vsi.x + 4, vsi.y - 34}, 10, "VERTICAL SPEED");
     art::text_centred(canvas, {art::Face::sans_bold, 11}, theme.marking, {vsi.x + 48, vsi.y}, "IVSI");
@@ -90,11 +90,11 @@ void clock_face(art::Canvas& canvas, const art::Theme& theme) {
     const art::TickStyle minute_mark{second_tip - 5, second_tip + 4, 1.5, theme.marking};
     const art::TickStyle five_minute_mark{minute_tip - 4, second_tip + 4, 2.6, theme.marking};
     for (int minute = 0; minute < 60; ++minute)
-        art::tick(canvas, clock, angle_of(minute_hand, minute), minute % 5 == 0 ? five_minute_mark : minute_mark);
+        art::tick(canvas, clock, art::table_angle(clock, minute_scale, minute, hold), minute % 5 == 0 ? five_minute_mark : minute_mark);
     // Each numeral on the line the hour hand takes at that hour.
     const art::Font numerals{art::Face::narrow_bold, 19};
     for (int hour = 1; hour <= 12; ++hour)
-        art::text_on_dial(canvas, numerals, theme.marking, clock, minute_tip - 19, angle_of(hour_hand, hour),
+        art::text_on_dial(canvas, numerals, theme.marking, clock, minute_tip - 19, art::table_angle(clock, hour_scale, hour, hold),
                           std::to_string(hour));
     // The hub the hands start from.
     art::fill_circle(canvas, clock, -hour_hand_shape.pivot.x, theme.metal_dark);
@@ -240,10 +240,10 @@ ZANTH_ART_MODULE("zanth_vsi",
     {bitmap_lit_faces, lit_faces_size.width, lit_faces_size.height, 8, draw_lit_faces,
      "both faces in backlight colours, exact black round them"},
     {bitmap_hour_hand, hour_hand_shape.size.width, hour_hand_shape.size.height, 8, draw_hour_hand,
-     "short white hand with an arrow-shaped point"},
+     "short white hand with an arrow-shaped point", {.colour = day.dial_face}},
     {bitmap_minute_hand, minute_hand_shape.size.width, minute_hand_shape.size.height, 8, draw_minute_hand,
-     "long white hand"},
+     "long white hand", {.colour = day.dial_face}},
     {bitmap_second_hand, second_hand_shape.size.width, second_hand_shape.size.height, 8, draw_second_hand,
-     "thin pale hand"},
+     "thin pale hand", {.colour = day.dial_face}},
     {bitmap_vertical_speed_needle, vertical_speed_needle_shape.size.width, vertical_speed_needle_shape.size.height,
-     8, draw_vertical_speed_needle, "white needle with a dark double hub at its left end"});
+     8, draw_vertical_speed_needle, "white needle with a dark double hub at its left end", {.colour = day.dial_face}});

@@ -125,38 +125,35 @@ TEST_F(Vsi, ElementChainIsTheElementTable) {
         {"second hand", ElementType::needle, 0x4000, 416, 132, -9, 2, 99, 2, 0x2, true, 0x05, false, 0, 5},
         {"lit overlay", ElementType::static_image, 0x1003, 15, 16, 0, 0, 0, 0, 0x7, false, 0, false, 0, 0},
     };
-    const std::vector<ElementHeader*> chain = elements_of(m);
-    ASSERT_EQ(chain.size(), std::size_t{element_count});
+    // The element table: the rows, then a lit copy of each needle, image
+    // flag 0x4 set, no hidden bit before an update.
+    const auto row_of = [&](std::size_t i) -> const Row& { return rows[i > lit_faces ? i - 5 : i]; };
+    std::vector<ElementRow> table;
+    for (std::size_t i = 0; i < element_count; ++i) {
+        const Row& row = row_of(i);
+        const bool copy = i > lit_faces;
+        table.push_back({std::string(row.name) + (copy ? " (lit copy)" : ""), row.type, row.bitmap, {row.x, row.y},
+                         copy ? row.flags | 0x4 : row.flags, row.empty_failure_list});
+    }
+    const auto needles = [&](std::size_t i, const ElementHeader& e) {
+        const Row& row = row_of(i);
+        if (row.type != ElementType::needle) return;
+        const auto& n = reinterpret_cast<const Needle&>(e);
+        EXPECT_EQ(e.pivot.x, row.pivot_x);
+        EXPECT_EQ(e.pivot.y, row.pivot_y);
+        EXPECT_EQ(n.tip.x, row.tip_x);
+        EXPECT_EQ(n.tip.y, row.tip_y);
+        EXPECT_EQ(n.source.token, row.token);
+        EXPECT_EQ(n.callback != nullptr, row.callback);
+        EXPECT_EQ(n.max_turn, row.max_turn);
+        EXPECT_EQ(n.entry_count, row.entries);
+    };
     const FailureRecord* empty = at(hour_hand)->failures;
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty[0].key, 0u) << "the terminator alone";
     EXPECT_EQ(empty[0].action, 0u);
     EXPECT_EQ(empty[0].spare, 0u);
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const bool copy = i > lit_faces;
-        const Row& row = rows[copy ? i - 5 : i];
-        SCOPED_TRACE(std::string(row.name) + (copy ? " (lit copy)" : ""));
-        ElementHeader* e = chain[i];
-        EXPECT_EQ(e->type, row.type);
-        EXPECT_EQ(e->bitmap_id, row.bitmap);
-        EXPECT_EQ(e->position.x, row.x);
-        EXPECT_EQ(e->position.y, row.y);
-        EXPECT_EQ(e->image_flags, copy ? row.flags | 0x4 : row.flags) << "no hidden bit before an update";
-        EXPECT_EQ(e->failures, row.empty_failure_list ? empty : nullptr);
-        EXPECT_EQ(e->owner, m.gauge);
-        // One chain: each element's only child is the next one.
-        expect_chain_link(chain, i);
-        if (row.type != ElementType::needle) continue;
-        auto* n = reinterpret_cast<Needle*>(e);
-        EXPECT_EQ(e->pivot.x, row.pivot_x);
-        EXPECT_EQ(e->pivot.y, row.pivot_y);
-        EXPECT_EQ(n->tip.x, row.tip_x);
-        EXPECT_EQ(n->tip.y, row.tip_y);
-        EXPECT_EQ(n->source.token, row.token);
-        EXPECT_EQ(n->callback != nullptr, row.callback);
-        EXPECT_EQ(n->max_turn, row.max_turn);
-        EXPECT_EQ(n->entry_count, row.entries);
-    }
+    expect_element_table(m, {.rows = table, .failure_list = empty, .also = needles});
     // The needle and its lit copy share the one callback.
     EXPECT_EQ(needle(lit_copy(vertical_speed_needle))->callback, needle(vertical_speed_needle)->callback);
 }
