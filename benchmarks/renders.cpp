@@ -40,8 +40,8 @@ void render_panel(benchmark::State& state, bool night) {
 // translation, unturned; a windowed one at its window), nearest, opaque or
 // see-through as the renderer makes it: what a renderer that only copied
 // bitmaps would take.
-void blit_floor(benchmark::State& state) {
-    LoadedPanel loaded = LoadedPanel::panel(0);
+void blit_floor(benchmark::State& state, bool night) {
+    LoadedPanel loaded = LoadedPanel::panel(night ? 1 : 0);
     bench::Panel& panel = *loaded.session->panel();
     struct Blit {
         std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface;
@@ -50,7 +50,7 @@ void blit_floor(benchmark::State& state) {
     std::vector<Blit> blits;
     for (const bench::PlacedGauge& g : panel.gauges()) {
         bench::Scene scene;
-        bench::scene_of(loaded.host(), *g.module, false, scene);
+        bench::scene_of(loaded.host(), *g.module, night, scene);
         for (const bench::DrawOp& op : scene.ops) {
             const art::DecodedBitmap* bmp = op.kind == bench::DrawKind::bitmap ? g.module->bitmap(op.bitmap) : nullptr;
             if (bmp == nullptr) continue;
@@ -62,8 +62,8 @@ void blit_floor(benchmark::State& state) {
             const int stride = cairo_image_surface_get_stride(surface) / 4;
             for (int y = 0; y < image.height; ++y)
                 for (int x = 0; x < image.width; ++x) {
-                    const art::Rgb c = image.at(x, y);
-                    words[y * stride + x] = see_through && c == art::exact_black
+                    const art::Rgb c = bench::as_seen(image.at(x, y), (op.flags & bench::draw_dimmed) != 0);
+                    words[y * stride + x] = see_through && image.at(x, y) == art::exact_black
                                                 ? 0u
                                                 : 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
                 }
@@ -226,7 +226,8 @@ const bool registered = [] {
         benchmark::RegisterBenchmark((std::string("png/panel/") + name).c_str(), encode_png, &panel_picture, encoding)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("floor/blit_the_bitmaps", blit_floor)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("floor/blit_the_bitmaps/day", blit_floor, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("floor/blit_the_bitmaps/night", blit_floor, true)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floor/copy_the_frame", copy_floor)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("frame/steady_flight", steady_frame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("frame/idle", idle_frame)->Unit(benchmark::kMicrosecond);
