@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "check/float_environment.h"
 #include "support.h"
 
 #if defined(_WIN32)
@@ -34,39 +35,11 @@ using namespace test;
 
 // ---- The floating-point control state ------------------------------------------
 
-struct Control {
-    unsigned mxcsr = 0;
-    unsigned short x87 = 0;
-};
-
-constexpr unsigned mxcsr_flags = 0x3F;
-constexpr unsigned mxcsr_invalid_mask = 0x80;
-constexpr unsigned short x87_invalid_mask = 0x1;
-constexpr unsigned short x87_precision_bits = 0x300;  // 00: 24 bits
-constexpr unsigned short x87_rounding_bits = 0xC00;
-
-Control read_control() {
-    Control c;
-    asm volatile("stmxcsr %0" : "=m"(c.mxcsr));
-    asm volatile("fnstcw %0" : "=m"(c.x87));
-    return c;
-}
-
-// Pending flags are cleared first: an x87 flag left pending under an
-// unmasked exception would trap at the next x87 instruction.
-void write_control(Control c) {
-    c.mxcsr &= ~mxcsr_flags;
-    asm volatile("fnclex");
-    asm volatile("fldcw %0" : : "m"(c.x87));
-    asm volatile("ldmxcsr %0" : : "m"(c.mxcsr));
-}
-
-struct Environment {
-    const char* name;
-    bool unmask_invalid;
-    bool x87_24_bits;
-    unsigned short x87_rounding;  // 0 nearest, 1 down, 2 up, 3 toward zero
-};
+using bench::check::Control;
+using bench::check::Environment;
+using bench::check::module_control;
+using bench::check::read_control;
+using bench::check::write_control;
 
 const Environment environments[] = {
     {"invalid_unmasked", true, false, 0},
@@ -75,18 +48,6 @@ const Environment environments[] = {
     {"x87_24_bits_up", true, true, 2},
     {"x87_24_bits_toward_zero", true, true, 3},
 };
-
-Control module_control(const Environment& env, Control base) {
-    if (env.unmask_invalid) {
-        base.mxcsr &= ~mxcsr_invalid_mask;
-        base.x87 &= static_cast<unsigned short>(~x87_invalid_mask);
-    }
-    if (env.x87_24_bits) {
-        base.x87 &= static_cast<unsigned short>(~x87_precision_bits);
-        base.x87 = static_cast<unsigned short>((base.x87 & ~x87_rounding_bits) | (env.x87_rounding << 10));
-    }
-    return base;
-}
 
 // ---- A trap names what was running ------------------------------------------------
 
@@ -241,27 +202,11 @@ std::vector<std::string> shipped_module_paths() {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-const double extreme_values[] = {
-    nan, -nan, inf, -inf, 0.0, -0.0,
-    std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-    1e300, -1e300, 2147483648.0, -2147483649.0, 4294967296.0, 9007199254740993.0,
-    0.5, 1.0, -1.0, 2.0, 16383.0, 16384.0, 65535.0, 1e-7,
-};
+const std::vector<double>& extreme_values = bench::check::extreme_values();
 
 const u32 named_values[] = {0, 1, 2, 5, 6, 100, 11000, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
 
-// Random bits, made quiet where they spell a NaN: a signalling NaN raises
-// the invalid-operation exception in any arithmetic, which no gauge can
-// avoid and no simulator writes.
-double random_bits(std::mt19937_64& random) {
-    std::uint64_t bits = random();
-    if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits & 0x000FFFFFFFFFFFFFull) != 0)
-        bits |= 0x0008000000000000ull;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using bench::check::random_bits;
 
 Trace run_scenario(const Environment* env) {
     bench::HostOptions options;

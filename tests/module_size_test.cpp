@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "check/pe_file.h"
 #include "host/library.h"
 #include "support.h"
 
@@ -54,113 +55,12 @@ std::string text_at(const Bytes& bytes, std::size_t offset) {
     return text;
 }
 
-struct Section {
-    std::string name;
-    std::uint32_t raw_size = 0;
-    std::uint32_t flags = 0;
-};
+// A linked module: its file size, sections and imported functions
+// ("msvcrt.dll!memcpy"), and the header fields that a build could fill
+// from the clock, read as `bench check` reads it.
+using ModuleFile = bench::check::PeFile;
 
-// A linked module: its file size, sections and imported functions, and the
-// header fields that a build could fill from the clock.
-struct ModuleFile {
-    std::size_t file_size = 0;
-    std::vector<Section> sections;
-    std::set<std::string> imports;  // "msvcrt.dll!memcpy"
-    std::uint32_t time_stamp = 0;                   // the file header's
-    std::uint32_t checksum = 0;                     // the optional header's
-    std::uint32_t true_checksum = 0;                // computed from the bytes
-    std::vector<std::uint32_t> resource_stamps;     // every resource directory's, from the root
-
-    std::size_t raw_size_of(const std::string& name) const {
-        for (const Section& s : sections)
-            if (s.name == name) return s.raw_size;
-        return 0;
-    }
-};
-
-// The PE checksum: the file's 16-bit words summed with their carries folded
-// back in, the checksum field counted as 0, plus the file's length.
-std::uint32_t pe_checksum(const Bytes& bytes, std::size_t checksum_offset) {
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        std::uint32_t word = bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
-        if (i >= checksum_offset && i < checksum_offset + 4) word = 0;
-        sum += word;
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    return static_cast<std::uint32_t>((sum & 0xFFFF) + bytes.size());
-}
-
-ModuleFile read_module(const std::string& path) {
-    const Bytes bytes = read_bytes(path);
-    const auto dos = at<IMAGE_DOS_HEADER>(bytes, 0, path);
-    const auto nt = at<IMAGE_NT_HEADERS32>(bytes, dos.e_lfanew, path);
-    if (nt.Signature != IMAGE_NT_SIGNATURE) throw std::runtime_error(path + ": not a PE file");
-    ModuleFile file;
-    file.file_size = bytes.size();
-    file.time_stamp = nt.FileHeader.TimeDateStamp;
-    file.checksum = nt.OptionalHeader.CheckSum;
-    file.true_checksum = pe_checksum(bytes, dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.CheckSum));
-    const std::size_t table = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
-    std::vector<IMAGE_SECTION_HEADER> headers;
-    for (unsigned i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
-        headers.push_back(at<IMAGE_SECTION_HEADER>(bytes, table + i * sizeof(IMAGE_SECTION_HEADER), path));
-        const auto& h = headers.back();
-        file.sections.push_back({std::string(reinterpret_cast<const char*>(h.Name), strnlen(reinterpret_cast<const char*>(h.Name), 8)),
-                                 h.SizeOfRawData, h.Characteristics});
-    }
-    const auto offset_of = [&](std::uint32_t rva) -> std::size_t {
-        for (const auto& h : headers)
-            if (rva >= h.VirtualAddress && rva < h.VirtualAddress + std::max(h.Misc.VirtualSize, h.SizeOfRawData))
-                return rva - h.VirtualAddress + h.PointerToRawData;
-        throw std::runtime_error(path + ": address outside every section");
-    };
-    const IMAGE_DATA_DIRECTORY& imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress != 0) {
-        for (std::size_t d = offset_of(imports.VirtualAddress);; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-            const auto descriptor = at<IMAGE_IMPORT_DESCRIPTOR>(bytes, d, path);
-            if (descriptor.Name == 0) break;
-            std::string dll = text_at(bytes, offset_of(descriptor.Name));
-            std::transform(dll.begin(), dll.end(), dll.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-            const std::uint32_t thunks = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
-            for (std::size_t t = offset_of(thunks);; t += 4) {
-                const auto thunk = at<std::uint32_t>(bytes, t, path);
-                if (thunk == 0) break;
-                std::string function = dll;
-                function += '!';
-                if (thunk & IMAGE_ORDINAL_FLAG32) {
-                    function += '#';
-                    function += std::to_string(thunk & 0xFFFF);
-                } else {
-                    function += text_at(bytes, offset_of(thunk) + 2);  // after the hint
-                }
-                file.imports.insert(function);
-            }
-        }
-    }
-    // The resource tree: a directory's entries name subdirectories (high
-    // bit set) or data; offsets count from the tree's root.
-    const IMAGE_DATA_DIRECTORY& resources = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
-    if (resources.VirtualAddress != 0) {
-        const std::size_t root = offset_of(resources.VirtualAddress);
-        std::vector<std::size_t> pending{0};
-        while (!pending.empty()) {
-            const std::size_t d = pending.back();
-            pending.pop_back();
-            if (file.resource_stamps.size() > 4096) throw std::runtime_error(path + ": a resource tree that loops");
-            const auto directory = at<IMAGE_RESOURCE_DIRECTORY>(bytes, root + d, path);
-            file.resource_stamps.push_back(directory.TimeDateStamp);
-            const unsigned entries = directory.NumberOfNamedEntries + directory.NumberOfIdEntries;
-            for (unsigned i = 0; i < entries; ++i) {
-                const auto entry = at<IMAGE_RESOURCE_DIRECTORY_ENTRY>(
-                    bytes, root + d + sizeof directory + i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY), path);
-                if (entry.OffsetToData & IMAGE_RESOURCE_DATA_IS_DIRECTORY)
-                    pending.push_back(entry.OffsetToData & ~IMAGE_RESOURCE_DATA_IS_DIRECTORY);
-            }
-        }
-    }
-    return file;
-}
+ModuleFile read_module(const std::string& path) { return bench::check::read_pe_file(path); }
 
 // A compiled object: what it puts in the module, and the functions it calls
 // that it does not define.
@@ -233,7 +133,7 @@ bool start_up_section(const std::string& name) {
 
 std::vector<std::string> start_up_sections(const ModuleFile& file) {
     std::vector<std::string> found;
-    for (const Section& s : file.sections)
+    for (const bench::check::PeSection& s : file.sections)
         if (start_up_section(s.name)) found.push_back(s.name);
     return found;
 }

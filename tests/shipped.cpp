@@ -215,9 +215,11 @@ void expect_bitmaps(const std::string& module, std::initializer_list<ExpectedBit
     }
 }
 
-// The fixtures made to be refused by the loader, or to carry no bitmap.
+// The fixtures made to be refused by the loader, to carry no bitmap, or to
+// show `bench check` one fault each (a cycle, a crash, a hang among them).
 bool unfit_on_purpose(const std::string& name) {
-    return name.rfind("zanth_fixture_broken_", 0) == 0 || name == "zanth_fixture_bare";
+    return name.rfind("zanth_fixture_broken_", 0) == 0 || name == "zanth_fixture_bare" ||
+           name.rfind("zanth_fixture_check_", 0) == 0;
 }
 
 std::vector<std::string> every_module_path() {

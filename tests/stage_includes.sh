@@ -10,11 +10,12 @@ allowed() {
     aircraft) echo "aircraft host frame art" ;;
     scene) echo "scene host frame art" ;;
     inspect) echo "inspect host frame art" ;;
+    check) echo "check inspect host frame art" ;;
     session) echo "session aircraft host frame art" ;;
     render) echo "render session scene aircraft host frame art" ;;
     page) echo "page session scene aircraft host frame art" ;;
     window) echo "window render session scene aircraft host frame art" ;;
-    cli) echo "cli window render inspect session scene aircraft host frame art" ;;
+    cli) echo "cli window render check inspect session scene aircraft host frame art" ;;
   esac
 }
 status=0

@@ -25,6 +25,7 @@ constexpr HelpLine help_lines[] = {
     {.text = "usage: bench [options] MODULE...\n"},
     {.text = "       bench --panel FILE [--scenario FILE] [options]\n"},
     {.text = "       bench inspect [--bitmaps DIR] MODULE\n"},
+    {.text = "       bench check [--json] [--timeout SECONDS] [--bitmaps DIR] MODULE...\n"},
     {.pictures = true, .text = "       bench window [--panel FILE [--scenario FILE] | MODULE...] [options]\n"},
     {.text = "Runs the modules (install, initialize, one frame, the clicks, then the frames)\n"},
     {.text = "and prints every element (number in drawing order, position, hidden or not,\n"},
@@ -74,6 +75,8 @@ constexpr HelpLine help_lines[] = {
     {.pictures = true, .text = "lines the bench prints then go to standard error), and a device or a pipe is\n"},
     {.pictures = true, .text = "written into, never replaced. A run that writes a file prints one line for\n"},
     {.pictures = true, .text = "it (path, size, frames); one that writes none prints every element.\n"},
+    {.text = "check checks each module for what would fail in the simulator, in a process of\n"},
+    {.text = "its own, and reports errors, warnings and notes (bench check --help).\n"},
     {.text = "inspect prints a module's records without running it: the gauge header, every\n"},
     {.text = "element in drawing order, the mouse list and the bitmaps.\n"},
     {.pictures = true, .text = "window opens the panel (or the modules side by side) in a window, to work by\n"},
@@ -292,7 +295,7 @@ public:
         if (!args_.empty() && is_command_word(args_[0])) {
             if (args_[0] != "inspect" && args_[0] != "window")
                 refuse("unknown command " + quote(args_[0]) +
-                       "; the commands are inspect and window, modules are given by path");
+                       "; the commands are check, inspect and window, modules are given by path");
             options_.command = args_[0] == "inspect" ? Options::Command::inspect : Options::Command::window;
             i = 1;
         }

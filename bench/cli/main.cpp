@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aircraft/aircraft.h"
+#include "check/check.h"
 #include "cli/cli.h"
 #include "host/message_text.h"
 #include "inspect/inspect.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv) {
         std::printf("bench %s\n", ZANTH_VERSION);
         return 0;
     }
+    // `bench check` checks each module in a process of its own, with
+    // options of its own.
+    if (argc > 1 && std::string(argv[1]) == "check")
+        return bench::check::check_command(std::vector<std::string>(argv + 2, argv + argc));
     Options options;
     try {
         options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), draws_pictures);
