@@ -66,6 +66,7 @@ class Page {
     const canvas = this.painter.canvas;
     canvas.width = this.bench.width;
     canvas.height = this.bench.height;
+    this.painter.forget();
     this.dirty = true;
     this.say(`${this.bench.gauges.length} gauges loaded${scenario ? `; scenario ${scenario}` : ""}`);
   }
