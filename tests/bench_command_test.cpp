@@ -278,15 +278,14 @@ TEST(BenchCommand, AnOutputsExtensionMustNameAFormatTheBenchWrites) {
     const std::string sticker = quoted(module_path("zanth_sticker"));
     const std::string panel = "--panel '" ZANTH_SOURCE_DIR "/panel/trijet.toml' --scenario '" ZANTH_SOURCE_DIR
                               "/panel/scenarios/approach.toml' ";
-    const std::string png = temp("a.jpg"), sheet = temp("sheet"), gif = temp("a.gif"), mp4 = temp("a.mp4");
+    const std::string png = temp("a.jpg"), sheet = temp("sheet"), gif = temp("a.gif");
     struct Case {
         std::string args;
         std::string line;
     } cases[] = {
         {sticker + " --png " + quoted(png), "bench: --png \"" + png + "\": .jpg is no format the bench writes; pictures are .png"},
         {sticker + " --sheet " + quoted(sheet), "bench: --sheet \"" + sheet + "\": no extension to say its format; pictures are .png"},
-        {panel + "--animation " + quoted(gif), "bench: --animation \"" + gif + "\": .gif is no format the bench writes; animations are .webp"},
-        {panel + "--animation " + quoted(mp4), "bench: --animation \"" + mp4 + "\": .mp4 is no format the bench writes; animations are .webp"},
+        {panel + "--animation " + quoted(gif), "bench: --animation \"" + gif + "\": .gif is no format the bench writes; animations are .webp or .mp4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -295,7 +294,7 @@ TEST(BenchCommand, AnOutputsExtensionMustNameAFormatTheBenchWrites) {
         EXPECT_EQ(r.err, c.line + " (bench --help lists the options)\n");
         EXPECT_EQ(r.out, "");
     }
-    for (const std::string& path : {png, sheet, gif, mp4}) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : {png, sheet, gif}) EXPECT_FALSE(std::filesystem::exists(path)) << path;
     const std::string upper_case = temp("A.PNG");
     const Outcome upper = bench_command(sticker + " --quiet --png " + quoted(upper_case));
     EXPECT_EQ(upper.status, 0) << upper.err;

@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "fixtures/all_types/all_types.h"
+#include "panel_support.h"
 #include "render/render.h"
+#include "session/flight.h"
+#include "session/run.h"
 #include "support.h"
 
 namespace {
@@ -180,9 +183,9 @@ TEST_F(RenderTest, MaximumTurnLimitsEachUpdateNotEachPicture) {
 
 // ---- Moving images ------------------------------------------------------------
 
-TEST_F(RenderTest, MovingImageShiftsItsStripOverTheTravelBehindTheWindow) {
-    const int travel_x = strip_size.width - window_size.width;    // 120
-    const int travel_y = strip_size.height - window_size.height;  // 20
+// Where the strip stands for a value is the scene's (scene_test.cpp); here,
+// that it is drawn there, only through the window's opening, under its frame.
+TEST_F(RenderTest, MovingImageDrawsItsStripAtItsOffsetOnlyThroughTheWindow) {
     const struct {
         const char* what;
         Point position;
@@ -190,13 +193,8 @@ TEST_F(RenderTest, MovingImageShiftsItsStripOverTheTravelBehindTheWindow) {
         double x, y;
         int offset_x, offset_y;
     } cases[] = {
-        {"x at the start; y start = end = 0 with value 1", across_position, token_across_x, token_across_y, 0, 1, 0, 0},
-        {"x at the end", across_position, token_across_x, token_across_y, 100, 1, travel_x, 0},
-        {"x halfway", across_position, token_across_x, token_across_y, 50, 1, travel_x / 2, 0},
-        {"x beyond the end", across_position, token_across_x, token_across_y, 150, 1, travel_x, 0},
-        {"x before the start", across_position, token_across_x, token_across_y, -20, 1, 0, 0},
-        {"reversed y at its start (20)", reversed_position, token_reversed_x, token_reversed_y, 50, 20, 0, 0},
-        {"reversed y at its end (0)", reversed_position, token_reversed_x, token_reversed_y, 50, 0, 0, travel_y},
+        {"across, halfway", across_position, token_across_x, token_across_y, 50, 1,
+         (strip_size.width - window_size.width) / 2, 0},
         {"reversed y at 5", reversed_position, token_reversed_x, token_reversed_y, 50, 5, 0, 15},
     };
     const int wx = 20, wy = 10;  // inside the window's opening
@@ -422,3 +420,117 @@ TEST_F(RenderTest, NightDimsAllButBrightArtwork) {
 }
 
 }  // namespace
+
+// ---- Drawing only what changed ----------------------------------------------------
+
+// The panel's words as RGB: the byte the drawing library leaves unused is not
+// part of the picture.
+std::vector<std::uint32_t> rgb_words(const bench::Frame& frame) {
+    std::vector<std::uint32_t> words(frame.pixels.begin(), frame.pixels.end());
+    for (std::uint32_t& w : words) w &= 0x00FFFFFFu;
+    return words;
+}
+
+std::size_t area(const std::vector<bench::FrameBox>& boxes) {
+    std::size_t sum = 0;
+    for (const bench::FrameBox& b : boxes) sum += static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height);
+    return sum;
+}
+
+// A flight of a few seconds (the airspeed sweeping, the lights switched on,
+// the clock running) painted frame after frame by one painter: after every
+// frame its picture is the one drawn afresh, at full size and scaled, by day
+// and at night; a frame that changed nothing paints nothing; a frame where
+// a few needles move paints a small part of the panel.
+TEST(Painter, PaintsOnlyWhatChangedAndLeavesThePictureOfAFreshRender) {
+    TempFile scenario("painted.toml", R"([scenario]
+name = "painted"
+end = 1.5
+[[keyframe]]
+time = 0
+set = { 0x3D = 60 }
+[[keyframe]]
+time = 0.5
+click = [{ gauge = "zanth_overhead", at = [30, 25] }]
+[[keyframe]]
+time = 1.5
+set = { 0x3D = 300 }
+)");
+    const struct {
+        const char* what;
+        bench::RenderOptions look;
+    } looks[] = {
+        {"by day", {}},
+        {"at night", {.night = true}},
+        {"at a third of the size", {.scale = 1.0 / 3}},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.what);
+        bench::Options options;
+        options.panel = source_file("panel/trijet.toml");
+        options.modules_dir = module_dir();
+        options.scenario = scenario.path();
+        bench::Session session(options);
+        bench::Painter painter;
+        const auto paint = [&] {
+            bench::Panel& panel = *session.panel();
+            return painter.paint(session.host(), panel.gauges(), panel.layout().width, panel.layout().height,
+                                 panel.layout().paint, look.look);
+        };
+        std::size_t frames = 0, whole = 0, partial = 0;
+        session.run([&](double) {
+            const std::vector<bench::FrameBox> painted = paint();
+            const bench::Frame fresh = bench::render_panel_frame(session.host(), *session.panel(), look.look);
+            const std::size_t all = static_cast<std::size_t>(fresh.width) * static_cast<std::size_t>(fresh.height);
+            ASSERT_EQ(rgb_words(painter.frame()), rgb_words(fresh)) << "frame " << frames;
+            if (area(painted) == all) ++whole;
+            if (!painted.empty() && area(painted) < all / 4) ++partial;
+            EXPECT_TRUE(paint().empty()) << "frame " << frames << ": painted again with nothing changed";
+            ++frames;
+        });
+        EXPECT_EQ(frames, 46u);
+        EXPECT_EQ(whole, 1u) << "only the first frame is painted whole";
+        EXPECT_GT(partial, 30u) << "frames where a few needles move";
+        finish(session.host());
+    }
+}
+
+// A new look, or a painter told to forget, paints the whole picture again.
+TEST(Painter, NothingToPaintForTheSameSceneAndTheWholeForANewLook) {
+    PanelBench panel;
+    panel.host.frame();
+    bench::Painter painter;
+    bench::Panel& p = *panel.panel;
+    const auto paint = [&](bench::RenderOptions look) {
+        return painter.paint(panel.host, p.gauges(), p.layout().width, p.layout().height, p.layout().paint, look);
+    };
+    EXPECT_EQ(area(paint({})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+    EXPECT_TRUE(paint({}).empty());
+    EXPECT_EQ(area(paint({.night = true})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+    painter.forget();
+    EXPECT_EQ(area(paint({.night = true})), std::size_t(p.layout().width) * std::size_t(p.layout().height));
+}
+
+// Gauges apart (the window's modules side by side): after frames of
+// partial paints, each gauge's part of the picture is its own picture, bit
+// for bit, as the picture of a panel need not be.
+TEST(Painter, ApartEachGaugeIsItsOwnPicture) {
+    bench::Options options;
+    options.modules = {module_path("zanth_asi"), module_path("zanth_engine"), module_path("zanth_vsi")};
+    bench::Flight flight(options);
+    bench::Painter painter;
+    flight.aircraft().set("airspeed", 250);
+    for (int i = 0; i < 40; ++i) {
+        flight.update();
+        painter.paint_apart(flight.host(), flight.gauges(), flight.width(), flight.height(), bench::behind_the_gauge);
+    }
+    const art::Image apart = bench::image_of(painter.frame());
+    for (const bench::PlacedGauge& g : flight.gauges()) {
+        SCOPED_TRACE(g.module->name);
+        const art::Image own = bench::render(flight.host(), *g.module).image;
+        int differing = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) differing += apart.at(g.x + x, g.y + y) == own.at(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+    }
+}

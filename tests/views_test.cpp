@@ -14,7 +14,10 @@
 #include "session/controls.h"
 #include "session/options.h"
 #include "session/views.h"
+#include "render/render.h"
+#include "scene/scene.h"
 #include "window/views.h"
+#include "window/window_flight.h"
 
 namespace {
 
@@ -123,20 +126,36 @@ TEST(Views, AViewIsTheSmallestBoxOfItsGaugesFittedToTheScreenInBothDirections) {
     for (const auto& f : fits) EXPECT_DOUBLE_EQ(bench::fitted_zoom(f.w, f.h, f.screen_w, f.screen_h), f.zoom) << f.w << "x" << f.h;
 }
 
-TEST(Views, TheWindowsPictureOfAViewIsItsGaugesOnThePanelPaint) {
-    // Two gauges with a third between their corners that the view leaves out.
-    art::Image panel(10, 10, {9, 9, 9});
-    const art::Rgb paint{1, 2, 3};
-    std::vector<bench::PlacedGauge> placed = {{.x = 1, .y = 1, .width = 2, .height = 2},
-                                              {.x = 5, .y = 5, .width = 3, .height = 2}};
-    bench::PanelView view{.name = "v", .gauges = placed, .box = {1, 1, 7, 6}};
-    const art::Image picture = bench::view_picture(panel, view, paint);
-    ASSERT_EQ(picture.width, 7);
-    ASSERT_EQ(picture.height, 6);
-    EXPECT_EQ(picture.at(0, 0), (art::Rgb{9, 9, 9}));  // the first gauge
-    EXPECT_EQ(picture.at(4, 4), (art::Rgb{9, 9, 9}));  // the second
-    EXPECT_EQ(picture.at(3, 0), paint);                // neither: the paint
-    EXPECT_EQ(picture.at(0, 5), paint);
+TEST(Views, TheWindowsPictureOfAViewIsItsGaugesAsThePanelDrawsThemOnThePanelPaint) {
+    bench::Options options;
+    options.panel = source_file("panel/trijet.toml");
+    options.modules_dir = ZANTH_MODULE_DIR;
+    bench::Flight flight(options);
+    // The captain's box holds a corner of nothing but paint between the
+    // airspeed indicator and the vertical speed indicator.
+    const bench::PanelView view = bench::window_view(flight, "captain");
+    for (const bool night : {false, true}) {
+        bench::Painter painter;
+        const std::vector<bench::FrameBox>& painted = bench::paint_view(painter, flight, view, night);
+        ASSERT_FALSE(painted.empty());
+        const art::Image shown = bench::image_of(painter.frame());
+        const art::Image panel = bench::picture(flight, night);
+        ASSERT_EQ(shown.width, view.box.width);
+        ASSERT_EQ(shown.height, view.box.height);
+        long differ = 0, paint = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const int px = x + view.box.x, py = y + view.box.y;
+                if (view.shows(px, py))
+                    differ += shown.at(x, y) != panel.at(px, py);
+                else
+                    paint += shown.at(x, y) == bench::as_seen(flight.panel()->layout().paint, night);
+            }
+        EXPECT_EQ(differ, 0) << (night ? "night" : "day");
+        EXPECT_GT(paint, 10000) << "the box between the view's gauges is the panel paint";
+        // Nothing changed: nothing painted again.
+        EXPECT_TRUE(bench::paint_view(painter, flight, view, night).empty());
+    }
 }
 
 TEST(ServedProtocol, ReadsItsOwnMessagesAndNothingElse) {

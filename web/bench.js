@@ -169,6 +169,13 @@ export class Bench {
   }
 
   // The gauge's draw operations now: { ops, fonts }.
+  // Where the gauge's scene changed since this was last asked (bench/page.cpp).
+  changed(gauge, night) {
+    const at = this.exports.page_changed(gauge, night ? 1 : 0);
+    const v = this.view();
+    return { x: v.getInt32(at, true), y: v.getInt32(at + 4, true), width: v.getInt32(at + 8, true), height: v.getInt32(at + 12, true) };
+  }
+
   scene(gauge, night) {
     const e = this.exports;
     const at = e.page_scene(gauge, night ? 1 : 0);

@@ -1,6 +1,7 @@
-// The page's benchmark: whole-panel frames as the page makes them (one
-// update of the host, then the whole panel drawn), by day and at night with
-// the panel lights on, timed in batches; the median batch gives the figure.
+// The page's benchmark: whole-panel frames (one update of the host, then the
+// whole panel drawn), frames of one update (only what changed drawn) and
+// frames where nothing changed, by day and at night with the panel lights
+// on, timed in batches; the median batch gives the figure.
 // ?seconds=N sets how long each part runs (default 3).
 
 import { Bench } from "./bench.js";
@@ -37,21 +38,36 @@ async function main() {
   const flush = () => painter.context.getImageData(0, 0, 1, 1); // the drawing done, not only queued
 
   const update = time(() => bench.step());
-  const day = time(() => {
-    bench.step();
-    painter.draw(false);
-    flush();
-  });
+  // A whole frame (as after a change of ambient), a frame of one update
+  // (only what changed drawn), and a frame where nothing changed.
+  const whole = (night) =>
+    time(() => {
+      bench.step();
+      painter.forget();
+      painter.draw(night);
+      flush();
+    });
+  const stepped = (night) =>
+    time(() => {
+      bench.step();
+      painter.draw(night);
+      flush();
+    });
+  const idle = (night) =>
+    time(() => {
+      painter.draw(night);
+      flush();
+    });
+  const day = whole(false), dayStep = stepped(false), dayIdle = idle(false);
   bench.exports.page_set_light(1);
-  const night = time(() => {
-    bench.step();
-    painter.draw(true);
-    flush();
-  });
+  const night = whole(true), nightStep = stepped(true);
   const result = {
     update_ms: update,
     frame_day_ms: day,
     frame_night_ms: night,
+    frame_day_update_ms: dayStep,
+    frame_night_update_ms: nightStep,
+    frame_idle_ms: dayIdle,
     fps_day: 1000 / day,
     fps_night: 1000 / night,
     agent: navigator.userAgent,

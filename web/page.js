@@ -71,6 +71,7 @@ class Page {
     const canvas = this.painter.canvas;
     canvas.width = this.view.box.width;
     canvas.height = this.view.box.height;
+    this.painter.forget();
     this.dirty = true;
     this.say(`${this.bench.gauges.length} gauges loaded${scenario ? `; scenario ${scenario}` : ""}`);
   }

@@ -27,6 +27,7 @@ class Served {
     this.hello = hello;
     this.gauges = hello.gauges;
     this.scenes = new Map(); // gauge index -> { ops, fonts }
+    this.fresh = new Set(); // gauges whose scenes came since they were last drawn
     this.night = false;
     this.localIndex = new Map(hello.gauges.map((g) => [g.index, local.gauges.find((l) => l.module === g.module)?.index]));
   }
@@ -35,6 +36,12 @@ class Served {
   }
   scene(gauge) {
     return this.scenes.get(gauge) ?? { ops: [], fonts: [] };
+  }
+  // A gauge whose scene came since it was last asked is drawn again whole.
+  changed(gauge) {
+    const g = this.gauges[gauge];
+    if (!this.fresh.delete(gauge)) return { x: 0, y: 0, width: 0, height: 0 };
+    return { x: 0, y: 0, width: g.width, height: g.height };
   }
   pixels(gauge, id, how) {
     const local = this.localIndex.get(gauge);
@@ -90,10 +97,12 @@ export class Remote {
       this.painter.bench = this.view;
       this.painter.canvas.width = width;
       this.painter.canvas.height = height;
+      this.painter.forget();
       this.say(`view ${message.name}: ${gauges.map((g) => g.module).join(", ")}`);
       this.dirty = true;
     } else if (message.type === "scene") {
       this.served.scenes.set(message.gauge, { ops: message.ops.map(opOf), fonts: message.fonts.map(([family, bold]) => ({ family, bold })) });
+      this.served.fresh.add(message.gauge);
       ++this.received;
       this.dirty = true;
     } else if (message.type === "state") {

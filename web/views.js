@@ -33,6 +33,9 @@ export class ViewOfPanel {
   scene(gauge, night) {
     return this.source.scene(gauge, night);
   }
+  changed(gauge, night) {
+    return this.source.changed(gauge, night);
+  }
   pixels(gauge, id, how) {
     return this.source.pixels(gauge, id, how);
   }

@@ -62,12 +62,17 @@ constexpr HelpLine help_lines[] = {
     {.text = "  --modules DIR       the modules folder --panel loads from (default: the built one)\n"},
     {.text = "  --scenario FILE     play a scripted flight (panel/scenarios/*.toml) on the panel\n"},
     {.text = "                      instead of --click and --frames\n"},
-    {.pictures = true, .text = "  --animation FILE    write the scenario's run as an animated WebP (--scale sizes it)\n"},
+    {.pictures = true, .text = "  --animation FILE    write the scenario's run as an animation, an animated WebP\n"},
+    {.pictures = true, .text = "                      (FILE.webp) or an H.264 video (FILE.mp4); --scale sizes it\n"},
     {.pictures = true, .text = "  --fps N             animation frames a second, 1 to 30 (default 10)\n"},
+    {.pictures = true, .text = "  --quality N         the animation's lossy coding, 0 (smallest) to 100 (default 80)\n"},
+    {.pictures = true, .text = "  --lossless          the animation with every pixel kept\n"},
+    {.pictures = true, .text = "  --from S, --to S    record the scenario from S seconds and up to S seconds only\n"},
+    {.pictures = true, .text = "  --at S              draw --png at S seconds of the scenario instead of its end\n"},
     {.pictures = true, .text = "  --print             print every element also when a file is written\n"},
     {.text = "  --quiet             print nothing but problems (the host's, the drawing's)\n"},
     {.text = "  --help              this text\n"},
-    {.pictures = true, .text = "Pictures are .png, animations .webp; FILE - writes to standard output (the\n"},
+    {.pictures = true, .text = "Pictures are .png, animations .webp or .mp4; FILE - writes to standard output (the\n"},
     {.pictures = true, .text = "lines the bench prints then go to standard error), and a device or a pipe is\n"},
     {.pictures = true, .text = "written into, never replaced. A run that writes a file prints one line for\n"},
     {.pictures = true, .text = "it (path, size, frames); one that writes none prints every element.\n"},
@@ -197,6 +202,22 @@ void read_scale(Options& o, const std::string&, const std::string& text) {
     if (o.command == Options::Command::window) o.zoom = *scale;
 }
 
+void read_quality(Options& o, const std::string&, const std::string& text) {
+    std::optional<int> quality = read_int(text);
+    if (!quality) refuse("--quality: " + quote(text) + " is not a whole number");
+    if (*quality < 0 || *quality > 100) refuse("--quality: " + text + " is not from 0 to 100");
+    o.quality = *quality;
+}
+
+// A time of the scenario, in seconds from its start.
+template <std::optional<double> Options::*field>
+void read_seconds(Options& o, const std::string& option, const std::string& text) {
+    std::optional<double> seconds = read_double(text);
+    if (!seconds) refuse(option + ": " + quote(text) + " is not a number of seconds");
+    if (!(*seconds >= 0.0 && *seconds <= 1e7)) refuse(option + ": " + text + " is not a time of the scenario, from 0 seconds");
+    o.*field = *seconds;
+}
+
 void read_fps(Options& o, const std::string&, const std::string& text) {
     std::optional<int> fps = read_int(text);
     if (!fps) refuse("--fps: " + quote(text) + " is not a whole number");
@@ -253,6 +274,11 @@ const OptionRow option_rows[] = {
     {.name = "--scenario",  .once = true,  .takes_value = true,  .read = read_name<&Options::scenario>},
     {.name = "--animation", .once = true,  .takes_value = true,  .read = read_name<&Options::animation>},
     {.name = "--fps",       .once = true,  .takes_value = true,  .read = read_fps},
+    {.name = "--quality",   .once = true,  .takes_value = true,  .read = read_quality},
+    {.name = "--lossless",  .once = true,  .takes_value = false, .read = read_switch<&Options::lossless>},
+    {.name = "--from",      .once = true,  .takes_value = true,  .read = read_seconds<&Options::from>},
+    {.name = "--to",        .once = true,  .takes_value = true,  .read = read_seconds<&Options::to>},
+    {.name = "--at",        .once = true,  .takes_value = true,  .read = read_seconds<&Options::at>},
     {.name = "--small",     .once = true,  .takes_value = false, .read = read_switch<&Options::small_pictures>},
     {.name = "--sheet",     .once = true,  .takes_value = true,  .read = read_name<&Options::sheet>},
     {.name = "--print",     .once = true,  .takes_value = false, .read = read_switch<&Options::print>},
@@ -311,8 +337,8 @@ private:
     // What a window has no use for: it runs until closed, clicks with the
     // mouse and draws on the screen.
     static bool window_refuses(const std::string& arg) {
-        for (const char* option :
-             {"--frames", "--click", "--png", "--gauge", "--sheet", "--animation", "--fps", "--print", "--quiet"})
+        for (const char* option : {"--frames", "--click", "--png", "--gauge", "--sheet", "--animation", "--fps", "--quality",
+                                   "--lossless", "--from", "--to", "--at", "--print", "--quiet"})
             if (arg == option) return true;
         return false;
     }
@@ -360,6 +386,13 @@ private:
         needs("--scenario", panel, "plays on a panel, and no --panel is given");
         needs("--animation", !options_.scenario.empty(), "records a scenario, and no --scenario is given");
         needs("--fps", !options_.animation.empty(), "paces --animation, and no --animation is given");
+        for (const char* coding : {"--quality", "--lossless", "--from", "--to"})
+            needs(coding, !options_.animation.empty(), "shapes --animation, and no --animation is given");
+        needs("--at", !options_.scenario.empty() && !options_.png.empty(),
+              "is the time of the scenario --png draws, and no --scenario with --png is given");
+        if (options_.lossless && given_.count("--quality") != 0) refuse("--quality: a --lossless animation loses nothing to set");
+        if (options_.from && options_.to && !(*options_.from < *options_.to))
+            refuse("--from " + formatted("%g", *options_.from) + " is not before --to " + formatted("%g", *options_.to));
         if (!panel) return;
         if (!options_.modules.empty())
             refuse("--panel lists the modules; " + quote(options_.modules.front()) + " is one module too many");
@@ -456,8 +489,7 @@ struct Formats {
 const Formats output_formats[] = {
     {"--png", &Options::png, "pictures", {".png"}},
     {"--sheet", &Options::sheet, "pictures", {".png"}},
-    // .mp4 joins here with its writer.
-    {"--animation", &Options::animation, "animations", {".webp"}},
+    {"--animation", &Options::animation, "animations", {".webp", ".mp4"}},
 };
 
 // A file's name says its format; standard output, a device or a pipe takes

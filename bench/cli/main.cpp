@@ -84,13 +84,15 @@ int run_command(const Options& options) {
     std::unique_ptr<AnimationRecorder> animation;
     std::unique_ptr<Progress> progress;
     Session::FrameHook hook;
+    if (!options.animation.empty() || options.at) animation = std::make_unique<AnimationRecorder>(session);
     if (!options.animation.empty()) {
-        animation = std::make_unique<AnimationRecorder>(session);
         if (!options.quiet) progress = std::make_unique<Progress>("animation " + escaped(options.animation), "frames");
         hook = [&, record = animation->hook()](double seconds) {
             record(seconds);
             if (progress) progress->update(animation->frames(), animation->frames_in_run());
         };
+    } else if (animation) {
+        hook = animation->hook();
     }
     session.run(hook);
     if (options.print || (!writes && !options.quiet)) std::fputs(frame_report(session).c_str(), out);
@@ -99,7 +101,7 @@ int run_command(const Options& options) {
     std::vector<std::string> problems = draw_pictures(session, &written);
     if (animation) {
         if (progress) progress->finish();
-        written.push_back(animation->finish());
+        for (WrittenFile& file : animation->finish()) written.push_back(std::move(file));
         problems.insert(problems.begin(), animation->problems().begin(), animation->problems().end());
     }
     if (!options.quiet)

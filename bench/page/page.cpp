@@ -70,6 +70,7 @@ struct PagePixels {
 static_assert(sizeof(PageGauge) == 20 && offsetof(PageGauge, module) == 16);
 static_assert(sizeof(PageScene) == 24 && offsetof(PageScene, font_bold) == 20);
 static_assert(sizeof(PagePixels) == 12 && offsetof(PagePixels, rgba) == 8);
+static_assert(sizeof(SceneBox) == 16 && offsetof(SceneBox, height) == 12);
 #endif
 
 // How page_pixels() turns a bitmap into RGBA.
@@ -88,6 +89,13 @@ struct Page {
     std::vector<std::uint8_t> rgba;
     PagePixels pixels{};
     std::string said;
+    // The scene of each gauge as the page last drew it, and under which
+    // ambient; what changed since.
+    std::vector<Scene> drawn;
+    std::vector<bool> drawn_yet;
+    int drawn_night = -1;
+    Scene now;
+    SceneBox changed;
 };
 
 Page& page() {
@@ -142,6 +150,7 @@ PAGE_EXPORT(page_start) void page_start(const char* layout, const char* scenario
         at = end + 1;
         if (end + 1 == list.size()) throw std::runtime_error("failure keys \"" + list + "\": a comma ends the list");
     }
+    p.drawn.clear();
     p.flight = std::make_unique<Flight>(p.options);
     for (const PlacedGauge& g : p.flight->gauges())
         p.gauges.push_back({g.x, g.y, g.width, g.height, g.module->name.c_str()});
@@ -180,6 +189,27 @@ PAGE_EXPORT(page_scene) const PageScene* page_scene(std::uint32_t gauge, int nig
     p.scene_view = {p.scene.ops.data(), static_cast<std::uint32_t>(p.scene.ops.size()), p.scene.text.data(),
                     static_cast<std::uint32_t>(p.families.size()), p.families.data(), p.bold.data()};
     return &p.scene_view;
+}
+
+// The part of the gauge, in its background pixels, where its scene now
+// differs from the one this call saw last (x, y, width, height; width 0:
+// nothing changed), the whole gauge the first time and under another
+// ambient. Called for every gauge before each drawing, so that what it
+// compares with is what the page drew.
+PAGE_EXPORT(page_changed) const SceneBox* page_changed(std::uint32_t gauge, int night) {
+    Page& p = page();
+    Module& m = module_at(gauge);
+    if (p.drawn.size() != p.gauges.size() || p.drawn_night != night) {
+        p.drawn.assign(p.gauges.size(), Scene{});
+        p.drawn_yet.assign(p.gauges.size(), false);
+        p.drawn_night = night;
+    }
+    scene_of(flight().host(), m, night != 0, p.now);
+    const PageGauge& g = p.gauges[gauge];
+    p.changed = p.drawn_yet[gauge] ? changed_box(m, p.drawn[gauge], p.now) : SceneBox{0, 0, g.width, g.height};
+    p.drawn_yet[gauge] = true;
+    std::swap(p.drawn[gauge], p.now);
+    return &p.changed;
 }
 
 // A bitmap of the gauge's module as RGBA (how: the pixels_* flags), valid

@@ -31,7 +31,7 @@ constexpr double time_slack = 1e-9;
 
 }  // namespace
 
-AnimationRecorder::AnimationRecorder(Session& session) : session_(session) {}
+AnimationRecorder::AnimationRecorder(Session& session) : session_(session), painter_(std::make_unique<Painter>()) {}
 
 AnimationRecorder::~AnimationRecorder() = default;
 
@@ -41,29 +41,52 @@ Session::FrameHook AnimationRecorder::hook() {
 
 void AnimationRecorder::after_frame(double seconds) {
     const Options& options = session_.options();
-    if (seconds + time_slack < static_cast<double>(frames_) / options.fps) return;
-    Frame frame = render_panel_frame(session_.host(), *session_.panel(),
-                                     {.night = session_.night(), .scale = options.scale});
+    if (options.at && !still_ && seconds + time_slack >= *options.at) {
+        Picture still = render_panel(session_.host(), *session_.panel(), {.night = session_.night(), .scale = options.scale});
+        keep_problems(still.problems, problems_);
+        still_ = write(still.image, options.png, options);
+    }
+    if (options.animation.empty()) return;
+    const double from = options.from.value_or(0.0);
+    if (seconds + time_slack < from + static_cast<double>(frames_) / options.fps) return;
+    if (options.to && seconds > *options.to + time_slack) return;
+    Panel& panel = *session_.panel();
+    const std::vector<FrameBox>& painted =
+        painter_->paint(session_.host(), panel.gauges(), panel.layout().width, panel.layout().height, panel.layout().paint,
+                        {.night = session_.night(), .scale = options.scale});
+    const Frame& frame = painter_->frame();
     keep_problems(frame.problems, problems_);
     if (!writer_) {
-        writer_ = std::make_unique<AnimationWriter>(options.animation, frame.width, frame.height);
+        writer_ = AnimationWriter::open(options.animation, frame.width, frame.height, options.fps,
+                                        {.quality = options.quality, .lossless = options.lossless});
         width_ = frame.width;
         height_ = frame.height;
     }
-    writer_->add_xrgb(frame.pixels.data(), static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
+    writer_->add_xrgb(frame.pixels.data(), static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)), &painted);
     ++frames_;
 }
 
-WrittenFile AnimationRecorder::finish() {
-    if (!writer_) throw std::runtime_error(session_.options().animation + ": the run drew no frame");
-    const std::size_t bytes = writer_->finish(static_cast<int>(std::lround(frames_ * 1000.0 / session_.options().fps)));
-    return {.path = session_.options().animation, .width = width_, .height = height_, .bytes = bytes, .frames = frames_};
+std::vector<WrittenFile> AnimationRecorder::finish() {
+    const Options& options = session_.options();
+    if (options.at && !still_)
+        throw std::runtime_error("--at " + formatted("%g", *options.at) + ": the scenario ends at " +
+                                 formatted("%g", session_.seconds()) + " s, before it");
+    std::vector<WrittenFile> written;
+    if (still_) written.push_back(*still_);
+    if (options.animation.empty()) return written;
+    if (!writer_) throw std::runtime_error(options.animation + ": the run drew no frame");
+    const std::size_t bytes = writer_->finish(static_cast<int>(std::lround(frames_ * 1000.0 / options.fps)));
+    written.push_back({.path = options.animation, .width = width_, .height = height_, .bytes = bytes, .frames = frames_});
+    return written;
 }
 
 long AnimationRecorder::frames_in_run() const {
     const Scenario* scenario = session_.scenario();
     if (scenario == nullptr) return 0;
-    return static_cast<long>(std::floor(scenario->end * session_.options().fps + time_slack)) + 1;
+    const Options& options = session_.options();
+    const double from = options.from.value_or(0.0), to = std::min(options.to.value_or(scenario->end), scenario->end);
+    if (to < from) return 0;
+    return static_cast<long>(std::floor((to - from) * options.fps + time_slack)) + 1;
 }
 
 std::vector<std::string> draw_pictures(Session& session, std::vector<WrittenFile>* written) {
@@ -73,7 +96,7 @@ std::vector<std::string> draw_pictures(Session& session, std::vector<WrittenFile
     const Options& options = session.options();
     Host& host = session.host();
     std::vector<std::string> problems;
-    if (!options.png.empty()) {
+    if (!options.png.empty() && !options.at) {
         Picture picture;
         const RenderOptions look{.night = session.night(), .scale = options.scale};
         if (session.panel() && options.gauge.empty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace bench {
 
 class AnimationWriter;
+class Painter;
 
 // A file a run wrote, for the line that says so.
 struct WrittenFile {
@@ -23,14 +25,17 @@ struct WrittenFile {
 };
 
 // Records --animation while the run goes: one frame of the whole panel
-// every 1 / fps simulated seconds, from the first frame of the run.
+// every 1 / fps simulated seconds, from the first frame of the run or
+// --from, up to --to; each frame painted where it changed only. Draws --png
+// at --at, the first frame at or after that time.
 class AnimationRecorder {
 public:
     explicit AnimationRecorder(Session& session);
     ~AnimationRecorder();
     Session::FrameHook hook();
-    // Writes the file; throws std::runtime_error when it cannot.
-    WrittenFile finish();
+    // Writes the animation; throws std::runtime_error when it cannot, or
+    // when the run ended before --at. The files the recorder wrote.
+    std::vector<WrittenFile> finish();
     long frames() const { return frames_; }
     // The frames the whole run makes (one every 1 / fps simulated seconds,
     // from 0 to the scenario's end); 0 before the run has read its scenario.
@@ -41,7 +46,9 @@ private:
     void after_frame(double seconds);
 
     Session& session_;
+    std::unique_ptr<Painter> painter_;
     std::unique_ptr<AnimationWriter> writer_;
+    std::optional<WrittenFile> still_;  // --png at --at
     long frames_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<std::string> problems_;
@@ -50,7 +57,7 @@ private:
 // Draws and writes them after the run. Returns the problems the drawing met
 // (bitmaps a gauge names and does not carry); throws std::runtime_error when
 // a file cannot be written. The sheet's night half sets "Light" to 1 and
-// runs one more frame.
+// runs one more frame. A --png with --at was drawn by the recorder.
 // `written`, when given, gets one entry per file written.
 std::vector<std::string> draw_pictures(Session& session, std::vector<WrittenFile>* written = nullptr);
 

@@ -15,9 +15,11 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
+#include "session/flight.h"
 #include "session/panel.h"
 #include "session/picture_size.h"
 
@@ -191,17 +193,43 @@ const cairo_font_options_t* unhinted_metrics() {
     return options;
 }
 
+// An op as last drawn at a place, kept as the pixels it left on a clear
+// surface: drawn again the same, it is those pixels copied over.
+struct DrawnOp {
+    DrawOp op{};
+    std::string text;
+    FontRequest font;
+    int x = 0, y = 0;    // the surface's corner in device pixels
+    int tx = 0, ty = 0;  // the translation it was drawn under
+    int width = 0, height = 0;
+    SurfacePtr pixels;
+};
+
 struct RenderCache : ModuleCache {
     std::map<std::tuple<s32, bool, bool>, SurfacePtr> images;
     std::map<s32, SurfacePtr> masks;
     std::map<std::pair<std::string, bool>, FontFacePtr> faces;
     Scene scene;
+    // By op index, for each place the module is drawn at (its translation).
+    std::map<std::pair<int, int>, std::vector<DrawnOp>> drawn;
 };
 
 RenderCache& cache_of(Module& module) {
     if (auto* cache = dynamic_cast<RenderCache*>(module.render_cache.get())) return *cache;
     module.render_cache = std::make_unique<RenderCache>();
     return static_cast<RenderCache&>(*module.render_cache);
+}
+
+// The surface of a module's bitmap as drawn; nullptr for one the module does
+// not carry (the scene found every bitmap it names; one gone since draws
+// nothing).
+cairo_surface_t* image_surface(Module& module, RenderCache& cache, s32 id, bool black_transparent, bool dim) {
+    auto key = std::make_tuple(id, black_transparent, dim);
+    auto found = cache.images.find(key);
+    if (found != cache.images.end()) return found->second.get();
+    const art::DecodedBitmap* bmp = module.bitmap(static_cast<u32>(id));
+    if (bmp == nullptr) return nullptr;
+    return cache.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
 }
 
 // ---- The Cairo back end -------------------------------------------------------
@@ -213,21 +241,81 @@ public:
     SceneDrawer(Module& module, RenderCache& cache, cairo_t* cr) : module_(module), cache_(cache), cr_(cr) {}
 
     void draw(const Scene& scene) {
-        for (const DrawOp& op : scene.ops) {
-            if (op.kind == DrawKind::bitmap) draw_bitmap(op);
-            else if (op.kind == DrawKind::text) draw_text(scene, op);
+        // Under a translation by whole pixels, the ops that cost more than a
+        // copy (turned or filtered bitmaps, windows, text) come from what
+        // they left the last time they were drawn the same.
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr_, &ctm);
+        const bool whole_pixels = ctm.xx == 1 && ctm.yy == 1 && ctm.xy == 0 && ctm.yx == 0 &&
+                                  ctm.x0 == std::floor(ctm.x0) && ctm.y0 == std::floor(ctm.y0) &&
+                                  std::abs(ctm.x0) < 1e6 && std::abs(ctm.y0) < 1e6;
+        std::vector<DrawnOp>* drawn = nullptr;
+        if (whole_pixels) {
+            drawn = &cache_.drawn[{static_cast<int>(ctm.x0), static_cast<int>(ctm.y0)}];
+            drawn->resize(scene.ops.size());
+        }
+        for (std::size_t i = 0; i < scene.ops.size(); ++i) {
+            const DrawOp& op = scene.ops[i];
+            if (drawn != nullptr && costly(op)) draw_kept(scene, op, (*drawn)[i], static_cast<int>(ctm.x0), static_cast<int>(ctm.y0));
+            else draw_op(scene, op);
         }
     }
 
 private:
-    // The scene found every bitmap it names; one gone since draws nothing.
+    void draw_op(const Scene& scene, const DrawOp& op) {
+        if (op.kind == DrawKind::bitmap) draw_bitmap(op);
+        else if (op.kind == DrawKind::text) draw_text(scene, op);
+    }
+
+    static bool costly(const DrawOp& op) {
+        if (op.kind == DrawKind::text) return true;
+        if (op.kind != DrawKind::bitmap) return false;
+        const double* m = op.matrix;
+        return (op.flags & (draw_smooth | draw_through_window)) != 0 ||
+               !(m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]));
+    }
+
+    void draw_kept(const Scene& scene, const DrawOp& op, DrawnOp& kept, int tx, int ty) {
+        // Where it may draw, in device pixels, within the clip.
+        const SceneBox reach = bounds_of(module_, op);
+        double cx0, cy0, cx1, cy1;
+        cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+        const int x0 = std::max(reach.x + tx, static_cast<int>(std::ceil(cx0 + tx)));
+        const int y0 = std::max(reach.y + ty, static_cast<int>(std::ceil(cy0 + ty)));
+        const int x1 = std::min(reach.x + reach.width + tx, static_cast<int>(std::floor(cx1 + tx)));
+        const int y1 = std::min(reach.y + reach.height + ty, static_cast<int>(std::floor(cy1 + ty)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const std::string_view text = op.kind == DrawKind::text
+                                          ? std::string_view(scene.text).substr(op.text_offset, op.text_length)
+                                          : std::string_view();
+        const bool same = kept.pixels && std::memcmp(&kept.op, &op, sizeof op) == 0 && kept.text == text &&
+                          (op.kind != DrawKind::text || kept.font == scene.fonts[op.font]) && kept.x == x0 &&
+                          kept.y == y0 && kept.width == x1 - x0 && kept.height == y1 - y0 && kept.tx == tx && kept.ty == ty;
+        if (!same) {
+            kept.pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+            ContextPtr onto(cairo_create(kept.pixels.get()));
+            // The same placement as on the frame: the translation, moved
+            // by whole pixels to the surface's corner.
+            cairo_translate(onto.get(), tx - x0, ty - y0);
+            SceneDrawer(module_, cache_, onto.get()).draw_op(scene, op);
+            onto.reset();
+            cairo_surface_flush(kept.pixels.get());
+            kept.op = op;
+            kept.text = text;
+            kept.font = op.kind == DrawKind::text ? scene.fonts[op.font] : FontRequest{};
+            kept.x = x0;
+            kept.y = y0;
+            kept.width = x1 - x0;
+            kept.height = y1 - y0;
+            kept.tx = tx;
+            kept.ty = ty;
+        }
+        cairo_set_source_surface(cr_, kept.pixels.get(), x0 - tx, y0 - ty);
+        cairo_paint(cr_);
+    }
+
     cairo_surface_t* image(s32 id, bool black_transparent, bool dim) {
-        auto key = std::make_tuple(id, black_transparent, dim);
-        auto found = cache_.images.find(key);
-        if (found != cache_.images.end()) return found->second.get();
-        const art::DecodedBitmap* bmp = module_.bitmap(static_cast<u32>(id));
-        if (bmp == nullptr) return nullptr;
-        return cache_.images.emplace(key, surface_of(bmp->image, black_transparent, dim)).first->second.get();
+        return image_surface(module_, cache_, id, black_transparent, dim);
     }
 
     cairo_surface_t* black_mask(s32 id) {
@@ -342,7 +430,8 @@ void fill_words(std::uint32_t* words, std::size_t count, std::uint32_t word) {
 // stride for 32-bit pixels). The fill is the word the library itself would
 // paint, so that the frame needs no paint of its own. A picture that cannot
 // be made is refused before anything is drawn.
-SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height, art::Rgb fill) {
+SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, double height,
+                         std::optional<art::Rgb> fill) {
     if (!(width <= largest_picture_side && height <= largest_picture_side))
         throw std::runtime_error(what + " would be " + std::to_string(std::llround(width)) + "x" +
                                  std::to_string(std::llround(height)) + " pixels; the renderer makes at most " +
@@ -354,7 +443,7 @@ SurfacePtr frame_surface(Frame& frame, const std::string& what, double width, do
     frame.height = h;
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     frame.pixels.resize(count);
-    fill_words(frame.pixels.data(), count, argb(fill));
+    if (fill) fill_words(frame.pixels.data(), count, argb(*fill));
     SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.pixels.data()),
                                                            CAIRO_FORMAT_RGB24, w, h, stride));
     if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
@@ -394,31 +483,323 @@ Picture render(Host& host, Module& module, const RenderOptions& options) {
 }
 
 Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options) {
-    const double scale = scale_of(options);
-    const double width = std::max(1.0, picture_side(panel.layout().width, scale));
-    const double height = std::max(1.0, picture_side(panel.layout().height, scale));
-    Frame frame;
-    SurfacePtr surface =
-        frame_surface(frame, "the picture of the panel", width, height, as_seen(panel.layout().paint, options.night));
-    ContextPtr cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
-
-    for (PlacedGauge& g : panel.gauges()) {
-        cairo_save(cr.get());
-        cairo_translate(cr.get(), g.x, g.y);
-        cairo_rectangle(cr.get(), 0, 0, g.width, g.height);
-        cairo_clip(cr.get());
-        draw_module(host, *g.module, options.night, cr.get(), frame.problems);
-        cairo_restore(cr.get());
-    }
-    cr.reset();
-    cairo_surface_flush(surface.get());
-    return frame;
+    Painter painter;
+    painter.paint(host, panel.gauges(), panel.layout().width, panel.layout().height, panel.layout().paint, options);
+    return painter.take();
 }
 
 Picture render_panel(Host& host, Panel& panel, const RenderOptions& options) {
     Frame frame = render_panel_frame(host, panel, options);
     return {image_of(frame), std::move(frame.problems)};
+}
+
+// ---- Drawing only what changed ---------------------------------------------------
+
+struct Painter::Drawn {
+    // What the frame shows: the gauges, the picture and the look it was
+    // painted for, and every gauge's scene as painted.
+    std::vector<std::tuple<Module*, int, int, int, int>> places;
+    bool apart = false;
+    int width = 0, height = 0;
+    art::Rgb paint;
+    bool night = false;
+    double scale = 1.0;
+    const std::uint32_t* pixels = nullptr;  // the frame's words it was painted into
+    std::vector<Scene> scenes;
+    std::vector<Scene> now;  // this paint's, swapped in when painted
+};
+
+Painter::Painter() = default;
+Painter::~Painter() = default;
+Painter::Painter(Painter&&) noexcept = default;
+Painter& Painter::operator=(Painter&&) noexcept = default;
+
+void Painter::forget() { drawn_.reset(); }
+
+namespace {
+
+bool overlap(const FrameBox& a, const FrameBox& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+FrameBox joined(const FrameBox& a, const FrameBox& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Boxes that overlap made one, until none do: each pixel is painted once.
+void merge(std::vector<FrameBox>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                if (overlap(boxes[i], boxes[j])) {
+                    boxes[i] = joined(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+// The frame pixels a rectangle of background pixels reaches at `scale`, a
+// pixel more round for the edges' coverage, within the frame.
+FrameBox frame_box(double x, double y, double w, double h, double scale, const Frame& frame) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(x * scale)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(y * scale)) - 1);
+    const int x1 = std::min(frame.width, static_cast<int>(std::ceil((x + w) * scale)) + 1);
+    const int y1 = std::min(frame.height, static_cast<int>(std::ceil((y + h) * scale)) + 1);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The part of a box of a gauge's background inside it, as its clip keeps
+// what it draws.
+SceneBox within(const SceneBox& b, const PlacedGauge& g) {
+    const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
+    const int x1 = std::min(g.width, b.x + b.width), y1 = std::min(g.height, b.y + b.height);
+    if (b.empty() || x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool meets(const SceneBox& a, const SceneBox& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+bool holds(const SceneBox& outer, const SceneBox& inner) {
+    return inner.empty() || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+                             inner.y + inner.height <= outer.y + outer.height);
+}
+
+// An op whose pixels depend on how much of it is drawn: the drawing
+// library places a filtered or fractionally placed bitmap, and text, from
+// the middle of the part it draws, so that drawn in part it may round one
+// pixel otherwise. Only bitmaps at whole-pixel places, nearest, do not.
+bool rounds_by_part(const DrawOp& op) {
+    if (op.kind != DrawKind::bitmap || (op.flags & (draw_smooth | draw_through_window)) != 0) return true;
+    const double* m = op.matrix;
+    return !(m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]));
+}
+
+// `box` grown until every op that rounds by the part drawn lies in it
+// whole (within the gauge) or not at all.
+SceneBox settled(Module& module, const Scene& scene, SceneBox box, const PlacedGauge& g) {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const DrawOp& op : scene.ops) {
+            if (!rounds_by_part(op)) continue;
+            const SceneBox reach = within(bounds_of(module, op), g);
+            if (meets(reach, box) && !holds(box, reach)) {
+                box = joined(box, reach);
+                grown = true;
+            }
+        }
+    }
+    return box;
+}
+
+// The frame pixels of a box of a gauge's background, at one picture pixel
+// a background pixel.
+FrameBox frame_box(const SceneBox& b, const PlacedGauge& g, bool) { return {g.x + b.x, g.y + b.y, b.width, b.height}; }
+
+// The frame pixels a gauge's opaque background covers whole: its first op
+// an opaque bitmap at the gauge's corner as large as the gauge, nearest.
+std::optional<FrameBox> covered_by(Module& module, const Scene& scene, const PlacedGauge& g, double scale) {
+    if (scene.ops.empty()) return std::nullopt;
+    const DrawOp& op = scene.ops.front();
+    const double identity[6] = {1, 0, 0, 1, 0, 0};
+    if (op.kind != DrawKind::bitmap || (op.flags & (draw_through_window | draw_smooth)) != 0 ||
+        std::memcmp(op.matrix, identity, sizeof identity) != 0)
+        return std::nullopt;
+    cairo_surface_t* surface = image_surface(module, cache_of(module), op.bitmap,
+                                             (op.flags & draw_black_transparent) != 0, (op.flags & draw_dimmed) != 0);
+    if (surface == nullptr || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24 ||
+        cairo_image_surface_get_width(surface) < g.width || cairo_image_surface_get_height(surface) < g.height)
+        return std::nullopt;
+    const int x0 = static_cast<int>(std::ceil(g.x * scale)), y0 = static_cast<int>(std::ceil(g.y * scale));
+    const int x1 = static_cast<int>(std::floor((g.x + g.width) * scale));
+    const int y1 = static_cast<int>(std::floor((g.y + g.height) * scale));
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return FrameBox{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Fills `box` of the frame with `word` but where a covered box lies.
+void fill_around(Frame& frame, const FrameBox& box, std::uint32_t word, std::vector<FrameBox> covered) {
+    std::vector<std::pair<int, int>> spans;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        spans.clear();
+        for (const FrameBox& c : covered)
+            if (y >= c.y && y < c.y + c.height) spans.push_back({c.x, c.x + c.width});
+        std::sort(spans.begin(), spans.end());
+        std::uint32_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
+        int x = box.x;
+        const int end = box.x + box.width;
+        for (const auto& [from, to] : spans) {
+            if (from > x) fill_words(row + x, static_cast<std::size_t>(std::min(from, end) - x), word);
+            x = std::max(x, to);
+            if (x >= end) break;
+        }
+        if (x < end) fill_words(row + x, static_cast<std::size_t>(end - x), word);
+    }
+}
+
+}  // namespace
+
+const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                            art::Rgb paint, const RenderOptions& options) {
+    return this->paint(host, gauges, width, height, paint, options, false);
+}
+
+const std::vector<FrameBox>& Painter::paint_apart(Host& host, const std::vector<PlacedGauge>& gauges, int width,
+                                                  int height, art::Rgb paint, const RenderOptions& options) {
+    return this->paint(host, gauges, width, height, paint, options, true);
+}
+
+const std::vector<FrameBox>& Painter::paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                            art::Rgb paint, const RenderOptions& options, bool apart) {
+    const double scale = scale_of(options);
+    const art::Rgb fill = as_seen(paint, options.night);
+    std::vector<std::tuple<Module*, int, int, int, int>> places;
+    for (const PlacedGauge& g : gauges) places.emplace_back(g.module, g.x, g.y, g.width, g.height);
+    const bool whole = !drawn_ || drawn_->places != places || drawn_->apart != apart || drawn_->width != width ||
+                       drawn_->height != height || !(drawn_->paint == fill) || drawn_->night != options.night ||
+                       drawn_->scale != scale || drawn_->pixels != frame_.pixels.data() || frame_.pixels.empty();
+    if (!drawn_) drawn_ = std::make_unique<Drawn>();
+    Drawn& d = *drawn_;
+    d.now.resize(gauges.size());
+    d.scenes.resize(gauges.size());
+    for (std::size_t i = 0; i < gauges.size(); ++i) scene_of(host, *gauges[i].module, options.night, d.now[i]);
+
+    painted_.clear();
+    // The gauges drawn again and the frame pixels of each drawn again.
+    std::vector<std::pair<std::size_t, FrameBox>> redrawn;
+    SurfacePtr surface;
+    if (whole) {
+        const double w = std::max(1.0, picture_side(width, scale)), h = std::max(1.0, picture_side(height, scale));
+        surface = frame_surface(frame_, "the picture of the panel", w, h, std::nullopt);
+        painted_.push_back({0, 0, frame_.width, frame_.height});
+    } else {
+        for (std::size_t i = 0; i < gauges.size(); ++i) {
+            const PlacedGauge& g = gauges[i];
+            const SceneBox changed = within(changed_box(*g.module, d.scenes[i], d.now[i]), g);
+            if (changed.empty()) continue;
+            // At one picture pixel a background pixel, only the changed
+            // part, grown to hold whole what would round otherwise drawn
+            // in part; at other scales, the whole gauge.
+            const FrameBox box =
+                scale == 1.0 ? frame_box(settled(*g.module, d.now[i], changed, g), g, apart) : region_of(g, scale, apart);
+            if (box.width <= 0 || box.height <= 0) continue;
+            painted_.push_back(box);
+            redrawn.emplace_back(i, box);
+        }
+        merge(painted_);
+        if (!painted_.empty())
+            surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame_.pixels.data()),
+                                                              CAIRO_FORMAT_RGB24, frame_.width, frame_.height,
+                                                              frame_.width * 4));
+    }
+    d.scenes.swap(d.now);
+    d.places = std::move(places);
+    d.apart = apart;
+    d.width = width;
+    d.height = height;
+    d.paint = fill;
+    d.night = options.night;
+    d.scale = scale;
+    d.pixels = frame_.pixels.data();
+    frame_.problems.clear();
+    for (const Scene& scene : d.scenes) frame_.problems.insert(frame_.problems.end(), scene.problems.begin(), scene.problems.end());
+    if (painted_.empty()) return painted_;
+
+    std::vector<FrameBox> covered;
+    for (std::size_t i = 0; i < gauges.size(); ++i)
+        if (std::optional<FrameBox> c = covered_by(*gauges[i].module, d.scenes[i], gauges[i], scale)) covered.push_back(*c);
+    if (whole) {
+        fill_around(frame_, painted_.front(), argb(fill), covered);
+    } else {
+        for (const auto& [i, box] : redrawn) fill_around(frame_, box, argb(fill), covered);
+    }
+    cairo_surface_mark_dirty(surface.get());
+
+    if (apart) {
+        if (whole)
+            for (std::size_t i = 0; i < gauges.size(); ++i) draw_apart(gauges[i], d.scenes[i], scale, std::nullopt);
+        for (const auto& [i, box] : redrawn) draw_apart(gauges[i], d.scenes[i], scale, box);
+        cairo_surface_flush(surface.get());
+        return painted_;
+    }
+    ContextPtr owner(cairo_create(surface.get()));
+    cairo_t* cr = owner.get();
+    cairo_scale(cr, scale, scale);
+    if (whole) {
+        for (std::size_t i = 0; i < gauges.size(); ++i) draw_placed(cr, gauges[i], d.scenes[i]);
+    } else {
+        for (const auto& [i, region] : redrawn) {
+            // At a scale where the gauge's edges fall inside frame pixels,
+            // those pixels are shared with what lies beside it: painted
+            // again, with every gauge that reaches into them.
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, region.x, region.y, region.width, region.height);
+            cairo_clip(cr);
+            cairo_scale(cr, scale, scale);
+            for (std::size_t j = 0; j < gauges.size(); ++j)
+                if (j == i || overlap(region, region_of(gauges[j], scale, false))) draw_placed(cr, gauges[j], d.scenes[j]);
+            cairo_restore(cr);
+        }
+    }
+    owner.reset();
+    cairo_surface_flush(surface.get());
+    return painted_;
+}
+
+// The frame pixels a gauge's drawing reaches: apart, its own picture's;
+// on a panel, the pixels its rectangle touches at the scale.
+FrameBox Painter::region_of(const PlacedGauge& g, double scale, bool apart) const {
+    if (!apart) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(g.x * scale)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(g.y * scale)));
+        const int x1 = std::min(frame_.width, static_cast<int>(std::ceil((g.x + g.width) * scale)));
+        const int y1 = std::min(frame_.height, static_cast<int>(std::ceil((g.y + g.height) * scale)));
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    const int x0 = std::clamp(static_cast<int>(std::lround(g.x * scale)), 0, frame_.width);
+    const int y0 = std::clamp(static_cast<int>(std::lround(g.y * scale)), 0, frame_.height);
+    const int w = std::min(frame_.width - x0, static_cast<int>(std::max(1.0, picture_side(g.width, scale))));
+    const int h = std::min(frame_.height - y0, static_cast<int>(std::max(1.0, picture_side(g.height, scale))));
+    return {x0, y0, std::max(0, w), std::max(0, h)};
+}
+
+// A gauge at its place on the panel, clipped to its rectangle, as the
+// panel's picture draws it.
+void Painter::draw_placed(cairo_t* cr, const PlacedGauge& g, const Scene& scene) {
+    cairo_save(cr);
+    cairo_translate(cr, g.x, g.y);
+    cairo_rectangle(cr, 0, 0, g.width, g.height);
+    cairo_clip(cr);
+    SceneDrawer(*g.module, cache_of(*g.module), cr).draw(scene);
+    cairo_restore(cr);
+}
+
+// A gauge on a surface of its own over its part of the frame, with its
+// corner as the origin, as its own picture is drawn: the panel's
+// translation would round the needles' placements otherwise.
+void Painter::draw_apart(const PlacedGauge& g, const Scene& scene, double scale, std::optional<FrameBox> only) {
+    const FrameBox place = region_of(g, scale, true);
+    if (place.width <= 0 || place.height <= 0) return;
+    SurfacePtr surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(frame_.pixels.data() + static_cast<std::size_t>(place.y) * frame_.width + place.x),
+        CAIRO_FORMAT_RGB24, place.width, place.height, frame_.width * 4));
+    ContextPtr cr(cairo_create(surface.get()));
+    if (only) {
+        cairo_rectangle(cr.get(), only->x - place.x, only->y - place.y, only->width, only->height);
+        cairo_clip(cr.get());
+    }
+    cairo_scale(cr.get(), scale, scale);
+    SceneDrawer(*g.module, cache_of(*g.module), cr.get()).draw(scene);
+    cr.reset();
+    cairo_surface_flush(surface.get());
 }
 
 std::string resolved_face_file(const FontRequest& request) {
@@ -443,13 +824,13 @@ std::string resolved_face(const char* font_name, u32 weight) {
 // ---- Contact sheet ----------------------------------------------------------
 
 art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
-    constexpr double margin = 16, gap = 8, label_height = 24, max_row_width = 1600;
+    constexpr int gap = 8, label_height = 24;
     constexpr art::Rgb paper{34, 36, 38}, lettering{226, 228, 230};
 
-    // Shelves: each entry's cell is its label over its day and night pictures.
+    // On shelves: each entry's cell is its label over its day and night pictures.
     struct Cell {
         const SheetEntry* entry;
-        double x, y, w, h;
+        double x, y;
     };
     auto label_of = [](const SheetEntry& entry) { return entry.label + "   day | night"; };
     auto use_label_font = [](cairo_t* cr) {
@@ -460,25 +841,18 @@ art::Image contact_sheet(const std::vector<SheetEntry>& entries) {
     ContextPtr measure(cairo_create(scratch.get()));
     use_label_font(measure.get());
 
-    std::vector<Cell> cells;
-    double x = margin, y = margin, row_height = 0, sheet_width = 0;
+    std::vector<std::pair<Module*, std::pair<int, int>>> sized;
     for (const SheetEntry& entry : entries) {
         cairo_text_extents_t label;
         cairo_text_extents(measure.get(), label_of(entry).c_str(), &label);
-        const double w = std::max(entry.day.width + gap + entry.night.width, std::ceil(label.x_advance));
-        const double h = label_height + std::max(entry.day.height, entry.night.height);
-        if (x > margin && x + w > max_row_width) {
-            x = margin;
-            y += row_height + margin;
-            row_height = 0;
-        }
-        cells.push_back({&entry, x, y, w, h});
-        x += w + margin;
-        row_height = std::max(row_height, h);
-        sheet_width = std::max(sheet_width, x);
+        const int w = std::max(entry.day.width + gap + entry.night.width, static_cast<int>(std::ceil(label.x_advance)));
+        sized.push_back({nullptr, {w, label_height + std::max(entry.day.height, entry.night.height)}});
     }
-    const double width = std::floor(std::max(sheet_width, 2 * margin));
-    const double height = std::floor(y + row_height + margin);
+    const Shelves shelves = shelve(sized);
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        cells.push_back({&entries[i], double(shelves.gauges[i].x), double(shelves.gauges[i].y)});
+    const double width = shelves.width, height = shelves.height;
 
     Frame frame;
     SurfacePtr surface = frame_surface(frame, "the contact sheet", width, height, paper);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +17,12 @@
 #include "host/host.h"
 #include "scene/scene.h"
 
-namespace bench {
-class Panel;
-}
+typedef struct _cairo cairo_t;
 
 namespace bench {
+
+class Panel;
+struct PlacedGauge;
 
 struct RenderOptions {
     bool night = false;  // the dim night ambient
@@ -76,6 +78,55 @@ Frame render_panel_frame(Host& host, Panel& panel, const RenderOptions& options 
 // A frame's pixels as RGB.
 art::Image image_of(const Frame& frame);
 
+// ---- Drawing only what changed ---------------------------------------------------
+
+// A rectangle of a frame, in its pixels.
+struct FrameBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Gauges at their places on a picture, kept from one paint to the next.
+// Each paint compares every gauge's scene with the one it drew last and
+// paints again only the rectangles where they differ, each one whole: the
+// paint, then every gauge reaching into it, in drawing order. The pixels are
+// those of a picture drawn afresh. The paint goes only where no gauge's
+// opaque background covers.
+class Painter {
+public:
+    Painter();
+    ~Painter();
+    Painter(Painter&&) noexcept;
+    Painter& operator=(Painter&&) noexcept;
+
+    // Brings the frame up to date with the gauges as they stand (in
+    // drawing order, the picture `width` x `height` background pixels,
+    // `paint` behind the gauges before the night ambient dims it). Returns
+    // the rectangles painted: the whole frame the first time and whenever
+    // the gauges, the size or the options change; none when nothing did.
+    // Throws like render(). On a panel the gauges are drawn as the panel's
+    // picture draws them (render_panel); apart, each as its own picture
+    // draws it (render), at its corner.
+    const std::vector<FrameBox>& paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                       art::Rgb paint, const RenderOptions& options = {});
+    const std::vector<FrameBox>& paint_apart(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                             art::Rgb paint, const RenderOptions& options = {});
+    // The next paint draws everything.
+    void forget();
+    const Frame& frame() const { return frame_; }
+    Frame take() { return std::move(frame_); }
+
+private:
+    const std::vector<FrameBox>& paint(Host& host, const std::vector<PlacedGauge>& gauges, int width, int height,
+                                       art::Rgb paint, const RenderOptions& options, bool apart);
+    FrameBox region_of(const PlacedGauge& g, double scale, bool apart) const;
+    static void draw_placed(cairo_t* cr, const PlacedGauge& g, const Scene& scene);
+    void draw_apart(const PlacedGauge& g, const Scene& scene, double scale, std::optional<FrameBox> only);
+    struct Drawn;
+    Frame frame_;
+    std::unique_ptr<Drawn> drawn_;
+    std::vector<FrameBox> painted_;
+};
+
 // The face a string element's font resolves to through fontconfig, as
 // "<family> <style>", e.g. "Liberation Sans Bold". A name ending in " Bold",
 // or a weight of 700 or more, asks for the family's bold weight: asked for
@@ -94,6 +145,5 @@ struct SheetEntry {
     art::Image night;
 };
 art::Image contact_sheet(const std::vector<SheetEntry>& entries);
-
 
 }  // namespace bench

@@ -262,4 +262,75 @@ void scene_of(Host& host, Module& module, bool night, Scene& out) {
     SceneBuilder(host, module, night, out).tree(module.root());
 }
 
+SceneBox joined(const SceneBox& a, const SceneBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+// The whole pixels covering [x0, x1) x [y0, y1), `grow` more on every side,
+// held within the reach of an int.
+SceneBox covering(double x0, double y0, double x1, double y1, int grow) {
+    constexpr double reach = 1 << 28;
+    if (!(x0 <= x1 && y0 <= y1)) return {};
+    const auto low = [&](double v) { return static_cast<int>(std::clamp(std::floor(v), -reach, reach)) - grow; };
+    const auto high = [&](double v) { return static_cast<int>(std::clamp(std::ceil(v), -reach, reach)) + grow; };
+    return {low(x0), low(y0), high(x1) - low(x0), high(y1) - low(y0)};
+}
+
+SceneBox whole_background(Module& module) {
+    ElementHeader* root = module.root();
+    const art::DecodedBitmap* background = root ? module.bitmap(static_cast<u32>(root->bitmap_id)) : nullptr;
+    return background ? SceneBox{0, 0, background->width, background->height} : SceneBox{};
+}
+
+}  // namespace
+
+SceneBox bounds_of(Module& module, const DrawOp& op) {
+    if (op.kind == DrawKind::text || (op.flags & draw_through_window) != 0)
+        return covering(op.box[0], op.box[1], op.box[0] + op.box[2], op.box[1] + op.box[3], 0);
+    const art::DecodedBitmap* bmp = module.bitmap(static_cast<u32>(op.bitmap));
+    if (bmp == nullptr) return {};
+    const double w = bmp->image.width, h = bmp->image.height;
+    const double* m = op.matrix;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+        const double x = m[0] * cx + m[2] * cy + m[4], y = m[1] * cx + m[3] * cy + m[5];
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    // A placement that is not finite cannot be bounded: all of it may change.
+    if (!std::isfinite(x0 + y0 + x1 + y1)) return whole_background(module);
+    return covering(x0, y0, x1, y1, 1);
+}
+
+bool same_op(const Scene& a, const DrawOp& x, const Scene& b, const DrawOp& y) {
+    if (x.kind != y.kind || x.flags != y.flags || x.bitmap != y.bitmap || x.window != y.window ||
+        x.background != y.background || x.ink != y.ink)
+        return false;
+    // Bit for bit: a matrix entry that turned from 0 into -0 may draw alike,
+    // but one that turned into a NaN must not read as unchanged.
+    if (std::memcmp(x.matrix, y.matrix, sizeof x.matrix) != 0 || std::memcmp(x.box, y.box, sizeof x.box) != 0)
+        return false;
+    if (x.kind != DrawKind::text) return true;
+    return std::string_view(a.text).substr(x.text_offset, x.text_length) ==
+               std::string_view(b.text).substr(y.text_offset, y.text_length) &&
+           a.fonts[x.font] == b.fonts[y.font];
+}
+
+SceneBox changed_box(Module& module, const Scene& before, const Scene& now) {
+    if (before.ops.size() != now.ops.size()) return whole_background(module);
+    SceneBox changed;
+    for (std::size_t i = 0; i < now.ops.size(); ++i)
+        if (!same_op(before, before.ops[i], now, now.ops[i]))
+            changed = joined(changed, joined(bounds_of(module, before.ops[i]), bounds_of(module, now.ops[i])));
+    return changed;
+}
+
 }  // namespace bench

@@ -136,4 +136,32 @@ struct Scene {
 // by day, in background pixels, replacing what `out` held.
 void scene_of(Host& host, Module& module, bool night, Scene& out);
 
+// ---- What changed ----------------------------------------------------------------
+
+// A rectangle of the background, in whole pixels.
+struct SceneBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const SceneBox&, const SceneBox&) = default;
+};
+
+// The smallest box holding both.
+SceneBox joined(const SceneBox& a, const SceneBox& b);
+
+// The background pixels an op may touch: its box where it is clipped to one
+// (text, a window), else its bitmap's rectangle placed by its matrix, a
+// pixel wider on every side for filtering. Empty for a bitmap the module
+// does not carry.
+SceneBox bounds_of(Module& module, const DrawOp& op);
+
+// True when the two ops draw the same pixels: every field but where their
+// text lies in their scenes, and the same text in the same face.
+bool same_op(const Scene& a, const DrawOp& x, const Scene& b, const DrawOp& y);
+
+// Where `now` may draw otherwise than `before`: the bounds of each op that
+// differs, at its old place and at its new. Ops are matched in order; scenes
+// with different numbers of ops differ over the whole background. Empty when
+// the two draw the same.
+SceneBox changed_box(Module& module, const Scene& before, const Scene& now);
+
 }  // namespace bench

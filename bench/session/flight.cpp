@@ -8,8 +8,6 @@
 namespace bench {
 
 Shelves shelve(const std::vector<std::pair<Module*, std::pair<int, int>>>& sized) {
-    // As the contact sheet lays out its cells: a margin round each, rows
-    // broken before one would pass the sheet's width.
     constexpr int margin = 16, row_width = 1600;
     Shelves shelves;
     int x = margin, y = margin, row_height = 0;

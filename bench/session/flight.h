@@ -23,8 +23,9 @@
 
 namespace bench {
 
-// Gauges side by side, in rows no wider than the contact sheet's, for the
-// modules given by path. The sizes are the gauges' own.
+// Boxes side by side, a margin round each, in rows broken before one would
+// pass 1600 pixels: the gauges given by path (sizes their own), and the
+// contact sheet's cells (no module).
 struct Shelves {
     std::vector<PlacedGauge> gauges;
     int width = 0, height = 0;

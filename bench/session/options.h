@@ -64,6 +64,11 @@ struct Options {
     std::string scenario;
     std::string animation;
     int fps = 10;
+    int quality = 80;              // --quality: lossy coding of --animation, 0 to 100
+    bool lossless = false;         // --lossless
+    std::optional<double> from;    // --from, --to: the part of the scenario --animation records, in seconds
+    std::optional<double> to;
+    std::optional<double> at;      // --at: the scenario's time --png draws
     // bench window --view: the views shown, a window each (session/views.h).
     std::vector<std::string> views;
     bool controls = false;  // bench window --controls: a window of on-screen levers

@@ -16,13 +16,11 @@ PanelView window_view(Flight& flight, const std::string& name) {
     return view_of(flight.gauges(), panel->layout().view(name), name);
 }
 
-art::Image view_picture(const art::Image& panel, const PanelView& view, art::Rgb paint) {
-    const ViewBox& b = view.box;
-    art::Image out(b.width, b.height, paint);
-    for (const PlacedGauge& pg : view.gauges)
-        for (int y = pg.y; y < pg.y + pg.height && y < panel.height; ++y)
-            for (int x = pg.x; x < pg.x + pg.width && x < panel.width; ++x) out.at(x - b.x, y - b.y) = panel.at(x, y);
-    return out;
+const std::vector<FrameBox>& paint_view(Painter& painter, Flight& flight, const PanelView& view, bool night) {
+    std::vector<PlacedGauge> in_box = view.gauges;
+    for (PlacedGauge& g : in_box) g.x -= view.box.x, g.y -= view.box.y;
+    return painter.paint(flight.host(), in_box, view.box.width, view.box.height, flight.panel()->layout().paint,
+                         {.night = night, .scale = 1.0});
 }
 
 ScreenKey screen_key(const SDL_KeyboardEvent& event) {
@@ -163,13 +161,15 @@ ViewWindow::Asked ViewWindow::handle(const SDL_Event& event) {
     return asked;
 }
 
-void ViewWindow::set_panel(const art::Image& panel, art::Rgb paint) {
-    frame_.set_panel(view_picture(panel, shown_, paint));
-    dirty_ = true;
-}
-
-void ViewWindow::present(const std::vector<std::string>& status) {
+void ViewWindow::present(Flight& flight, bool night, const std::vector<std::string>& status) {
+    const std::vector<FrameBox>& painted = paint_view(painter_, flight, shown_, night);
+    if (!painted.empty()) {
+        frame_.set_panel(painter_.frame(), painted);
+        dirty_ = true;
+    }
+    if (status != status_) dirty_ = true;
     if (dirty_) {
+        status_ = status;
         Overlays o;
         o.status = status;
         frame_.compose(view_, o);

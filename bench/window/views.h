@@ -11,6 +11,7 @@
 #include <string>
 
 #include "art/bmp.h"
+#include "render/render.h"
 #include "session/flight.h"
 #include "session/views.h"
 #include "window/window_view.h"
@@ -21,9 +22,10 @@ namespace bench {
 // a name the layout has no view of.
 PanelView window_view(Flight& flight, const std::string& name);
 
-// The view's box of the panel picture: its gauges as drawn, the rest of the
-// box the panel paint as seen.
-art::Image view_picture(const art::Image& panel, const PanelView& view, art::Rgb paint);
+// The view's picture brought up to date by `painter`: the view's box of the
+// panel, its gauges as the panel's picture draws them, the rest the panel
+// paint. Returns the rectangles it painted again (render.h).
+const std::vector<FrameBox>& paint_view(Painter& painter, Flight& flight, const PanelView& view, bool night);
 
 // The keys a window has of its own, outside the flight's key table: Enter
 // (fullscreen on and off) and Print Screen or Insert (a screenshot).
@@ -79,17 +81,18 @@ public:
     // turns on while the pointer drags.
     void turn_from(PanelPoint at) { turning_.emplace(at, pressed_.x, pressed_.y); }
     PanelPoint turning() const { return turning_ ? turning_->at() : PanelPoint{}; }
-    // The whole panel's picture, when it changed.
-    void set_panel(const art::Image& panel, art::Rgb paint);
-    void present(const std::vector<std::string>& status);
+    // Paints what changed of its view and shows it.
+    void present(Flight& flight, bool night, const std::vector<std::string>& status);
 
 private:
     struct Sdl;
     PanelView shown_;
     View view_;
+    Painter painter_;
     FrameImage frame_;
     std::unique_ptr<Sdl> sdl_;
     bool dirty_ = true;
+    std::vector<std::string> status_;  // as last shown
     PanelPoint pressed_;  // window pixels of the last press
     std::optional<KnobDrag> turning_;
 };

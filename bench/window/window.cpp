@@ -64,8 +64,7 @@ struct Sdl {
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
 };
 template <class T>
@@ -152,7 +151,7 @@ public:
         : options_(options),
           files_(files),
           flight_(from_copies(options, files)),
-          shown_(options.views.empty() ? view_of(flight_.gauges(), {}, "")
+          panel_view_(options.views.empty() ? view_of(flight_.gauges(), {}, "")
                                        : window_view(flight_, options.views.front())),
           view_(shown_width(), shown_height()),
           night_(options.night) {
@@ -184,21 +183,21 @@ private:
     void message(const std::string& text) {
         message_ = text;
         say(text);
-        frame_dirty_ = true;
     }
     void update_due(double elapsed);
     void present();
+    void show(const std::vector<WindowBox>& boxes);
     void report_problems();
     Overlays overlays();
     std::vector<std::string> status_left();
     std::vector<std::string> status_right();
     // The box of the panel the window shows: the view's, or the whole panel.
-    int shown_width() const { return options_.views.empty() ? flight_.width() : shown_.box.width; }
-    int shown_height() const { return options_.views.empty() ? flight_.height() : shown_.box.height; }
+    int shown_width() const { return options_.views.empty() ? flight_.width() : panel_view_.box.width; }
+    int shown_height() const { return options_.views.empty() ? flight_.height() : panel_view_.box.height; }
     // The panel point under a window pixel, inside the view's box.
     std::optional<PanelPoint> panel_point(int x, int y) const {
         std::optional<PanelPoint> p = view_.panel_point(x, y);
-        if (p) p->x += shown_.box.x, p->y += shown_.box.y;
+        if (p) p->x += panel_view_.box.x, p->y += panel_view_.box.y;
         return p;
     }
     void screen_key(ScreenKey key);
@@ -208,24 +207,23 @@ private:
     const Options& options_;
     ModuleFiles& files_;
     Flight flight_;
-    PanelView shown_;  // with --view; otherwise empty, and the whole panel shows
+    PanelView panel_view_;  // with --view; otherwise empty, and the whole panel shows
     std::vector<std::unique_ptr<ViewWindow>> others_;  // the second --view and after
     std::unique_ptr<ControlsWindow> controls_;        // --controls
     View view_;
+    Painter painter_;
     FrameImage frame_;
+    Overlays shown_;  // what the frame's overlays show
     Sdl sdl_;
     Owned<SDL_Window> window_;
-    Owned<SDL_Renderer> renderer_;
-    Owned<SDL_Texture> texture_;
+    SDL_Surface* surface_ = nullptr;  // the window's, which SDL keeps
     std::unique_ptr<Cursors> cursors_;
     bool night_ = false;
     bool rectangles_ = false;
     bool help_ = false;
     bool quit_ = false;
-    bool panel_dirty_ = true;
-    bool frame_dirty_ = true;
-    bool vsync_ = false;
-    double refresh_rate_ = 60;
+    bool panel_dirty_ = true;  // the whole panel is painted again
+    bool frame_dirty_ = true;  // the whole frame is composed and shown again
     std::optional<PanelPoint> pointer_;  // in window pixels
     std::optional<PanelPoint> dragging_;
     std::optional<KnobDrag> turning_;  // a knob's rectangle being turned by dragging
@@ -234,9 +232,7 @@ private:
 };
 
 void Window::open() {
-    SDL_DisplayMode mode{};
     SDL_Rect usable{0, 0, 1280, 800};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh_rate_ = mode.refresh_rate;
     SDL_GetDisplayUsableBounds(0, &usable);
 
     // The zoom asked for, or the largest up to 1 that shows the whole panel.
@@ -253,11 +249,9 @@ void Window::open() {
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) sdl_failed("cannot open a window");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) sdl_failed("cannot draw in the window");
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The window's surface as the display's own (shared memory on X), not
+    // a texture of a renderer: what changed goes to the display as it is.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     cursors_ = std::make_unique<Cursors>();
     resized();
     if (options_.zoom) view_.zoom_to(*options_.zoom);
@@ -266,16 +260,12 @@ void Window::open() {
         ", panel corner at " + corner_text(view_.origin_x(), view_.origin_y()));
 }
 
+// The window's own surface, drawn into and shown rectangle by rectangle:
+// only what changed goes to the display.
 void Window::resized() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-    view_.resize(w, h);
-    // The frame is opaque: copied as it is, never blended, so that the
-    // window shows the renderer's colours exactly.
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view_.width(),
-                                     view_.height()));
-    if (!texture_) sdl_failed("cannot make the window's picture");
-    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    surface_ = SDL_GetWindowSurface(window_.get());
+    if (surface_ == nullptr) sdl_failed("cannot draw in the window");
+    view_.resize(surface_->w, surface_->h);
     frame_dirty_ = true;
 }
 
@@ -286,8 +276,11 @@ PanelPoint Window::output_point(int x, int y) const {
             static_cast<int>(std::floor(y * double(view_.height()) / std::max(1, points_h)))};
 }
 
+// Between updates the window sleeps until the next is due, or an event
+// comes; while paused, until it looks for rebuilt modules again.
 void Window::run() {
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double dt = 1.0 / update_rate, look_every = 0.25;
     Uint64 last = SDL_GetPerformanceCounter();
     double behind = 0.0, since_look = 0.0;
     say("ready");
@@ -300,10 +293,10 @@ void Window::run() {
         last = now;
         behind += elapsed;
         update_due(behind);
-        behind = std::fmod(behind, 1.0 / update_rate);
+        behind = std::fmod(behind, dt);
         // Rebuilt modules are looked for four times a second.
         since_look += elapsed;
-        if (since_look >= 0.25) {
+        if (since_look >= look_every) {
             since_look = 0.0;
             for (const std::string& line : reload_rebuilt(flight_, files_)) {
                 message(line);
@@ -312,11 +305,9 @@ void Window::run() {
         }
         report_problems();
         present();
-        if (!vsync_) {
-            const double spent = (SDL_GetPerformanceCounter() - now) / ticks;
-            const double left = 1.0 / refresh_rate_ - spent;
-            if (left > 0) SDL_Delay(static_cast<Uint32>(left * 1000));
-        }
+        const double spent = (SDL_GetPerformanceCounter() - now) / ticks;
+        const double wait = std::min(flight_.paused() ? look_every : dt - behind, look_every - since_look) - spent;
+        if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000)))) handle(event);
     }
 }
 
@@ -331,13 +322,8 @@ void Window::update_due(double behind) {
         const bool playing = flight_.playing();
         flight_.update();
         if (playing && !flight_.playing()) message("scenario ended");
-        panel_dirty_ = true;
-        frame_dirty_ = true;
     }
-    if (auto night = flight_.scenario_night(); night && *night != night_) {
-        night_ = *night;
-        panel_dirty_ = true;
-    }
+    if (auto night = flight_.scenario_night(); night && *night != night_) night_ = *night;
 }
 
 void Window::report_problems() {
@@ -354,29 +340,59 @@ void Window::report_problems() {
     for (Module* m : flight_.host().modules()) m->calls.clear();
 }
 
+// Paints again what changed on the panel, composes the window's
+// rectangles that show it and the status line if its text changed, and
+// shows those; the whole frame after a resize, a zoom or a pan, a new
+// overlay or an expose. Nothing at all when nothing changed.
 void Window::present() {
     if (panel_dirty_) {
-        const art::Image panel = picture(flight_, night_);
-        if (options_.views.empty()) {
-            frame_.set_panel(panel);
-        } else {
-            const art::Rgb paint = as_seen(flight_.panel()->layout().paint, night_);
-            frame_.set_panel(view_picture(panel, shown_, paint));
-            for (auto& other : others_) other->set_panel(panel, paint);
-        }
+        painter_.forget();
         panel_dirty_ = false;
-        frame_dirty_ = true;
     }
-    if (frame_dirty_) {
-        frame_.compose(view_, overlays());
-        SDL_UpdateTexture(texture_.get(), nullptr, frame_.pixels(), frame_.stride());
-        frame_dirty_ = false;
-    }
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer_.get());
-    for (auto& other : others_) other->present({"view " + other->view().name, message_});
+    std::vector<WindowBox> boxes;
+    const std::vector<FrameBox>& painted = options_.views.empty() ? paint_flight(painter_, flight_, night_)
+                                                                  : paint_view(painter_, flight_, panel_view_, night_);
+    for (auto& other : others_) other->present(flight_, night_, {"view " + other->view().name, message_});
     if (controls_) controls_->present();
+    if (!painted.empty()) {
+        frame_.set_panel(painter_.frame(), painted);
+        for (const FrameBox& box : painted) boxes.push_back(window_box(view_, box));
+    }
+    Overlays now = overlays();
+    const bool whole = frame_dirty_ || now.rectangles != shown_.rectangles || now.under_pointer != shown_.under_pointer ||
+                       now.help != shown_.help;
+    if (!whole && (now.status != shown_.status || now.status_right != shown_.status_right))
+        boxes.push_back(status_box(view_));
+    std::erase_if(boxes, [](const WindowBox& b) { return b.width <= 0 || b.height <= 0; });
+    if (!whole && boxes.empty()) return;
+    frame_.compose(view_, now, whole ? nullptr : &boxes);
+    shown_ = std::move(now);
+    frame_dirty_ = false;
+    if (whole) boxes = {{0, 0, view_.width(), view_.height()}};
+    show(boxes);
+}
+
+void Window::show(const std::vector<WindowBox>& boxes) {
+    if (surface_ != SDL_GetWindowSurface(window_.get()) || surface_->w != view_.width() || surface_->h != view_.height()) {
+        // Resized since: the whole frame at the new size, next time round.
+        resized();
+        return;
+    }
+    // The frame's words are xRGB as the surface's usually are: the blit
+    // is then a copy, row by row.
+    Owned<SDL_Surface> frame(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(frame_.pixels()), frame_.width(),
+                                                                frame_.height(), 32, frame_.stride(), SDL_PIXELFORMAT_RGB888));
+    if (!frame) sdl_failed("cannot show the window's picture");
+    SDL_SetSurfaceBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+    std::vector<SDL_Rect> rects;
+    for (const WindowBox& box : boxes) {
+        SDL_Rect rect{box.x, box.y, box.width, box.height};
+        SDL_Rect to = rect;
+        if (SDL_BlitSurface(frame.get(), &rect, surface_, &to) != 0) sdl_failed("cannot show the window's picture");
+        rects.push_back(rect);
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) != 0)
+        sdl_failed("cannot show the window's picture");
 }
 
 void Window::handle(const SDL_Event& event) {
@@ -414,10 +430,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) frame_dirty_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-            pointer_.reset();
-            frame_dirty_ = true;
-        }
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.reset();
         break;
     case SDL_KEYDOWN: key(event.key); break;
     case SDL_MOUSEMOTION: {
@@ -458,13 +471,12 @@ void Window::pointer_moved(int x, int y) {
         if (const PlacedGauge* g = flight_.at(p->x, p->y))
             if (const MouseRect* r = flight_.host().mouse_rect_at(*g->module, p->x - g->x, p->y - g->y)) cursor = r->cursor;
     cursors_->show(cursor);
-    frame_dirty_ = true;
 }
 
 void Window::click(int x, int y) {
     // Only on a gauge of the view shown.
     std::optional<PanelPoint> p = panel_point(x, y);
-    if (!p || !(options_.views.empty() || shown_.shows(p->x, p->y))) return;
+    if (!p || !(options_.views.empty() || panel_view_.shows(p->x, p->y))) return;
     click_panel(*p);
     // A rectangle that steps a value turns on while the pointer drags.
     if (steps_a_value(*p)) turning_.emplace(*p, x, y);
@@ -513,9 +525,7 @@ void Window::key(const SDL_KeyboardEvent& event) {
         return;
     default: break;
     }
-    const bool paused = flight_.paused();
     message(apply_key(flight_, *row));
-    if (row->action == KeyAction::step || paused != flight_.paused()) panel_dirty_ = true;
 }
 
 void Window::screen_key(ScreenKey key) {
@@ -544,14 +554,14 @@ Overlays Window::overlays() {
             for (const MouseRect* r = mouse->list; r->kind != zanth::MouseKind::end_of_list; ++r)
                 if (r->kind == zanth::MouseKind::child)
                     if (std::optional<PanelBox> box = on_panel(g, r->box))
-                        o.rectangles.push_back({box->x - shown_.box.x, box->y - shown_.box.y, box->width, box->height});
+                        o.rectangles.push_back({box->x - panel_view_.box.x, box->y - panel_view_.box.y, box->width, box->height});
         }
         if (pointer_)
             if (std::optional<PanelPoint> p = panel_point(pointer_->x, pointer_->y))
                 if (const PlacedGauge* g = flight_.at(p->x, p->y))
                     if (const MouseRect* r = host.mouse_rect_at(*g->module, p->x - g->x, p->y - g->y))
                         if (std::optional<PanelBox> box = on_panel(*g, r->box))
-                            o.under_pointer = PanelBox{box->x - shown_.box.x, box->y - shown_.box.y, box->width, box->height};
+                            o.under_pointer = PanelBox{box->x - panel_view_.box.x, box->y - panel_view_.box.y, box->width, box->height};
     }
     o.status = status_left();
     o.status_right = status_right();

@@ -3,13 +3,20 @@
 // draws them).
 #pragma once
 
+#include <vector>
+
 #include "art/bmp.h"
+#include "render/render.h"
 #include "session/flight.h"
 
 namespace bench {
 
-// The panel picture: with --panel, the whole panel's; otherwise each
-// gauge's picture at its place on the panel paint.
+// The panel picture brought up to date by `painter`: with --panel, the
+// whole panel's; otherwise the gauges side by side on the paint the
+// renderer shows behind a gauge. Returns the rectangles it painted again.
+const std::vector<FrameBox>& paint_flight(Painter& painter, Flight& flight, bool night);
+
+// The same picture drawn afresh.
 art::Image picture(Flight& flight, bool night);
 
 }  // namespace bench

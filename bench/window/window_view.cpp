@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "art/text.h"
 
@@ -191,10 +192,52 @@ void FrameImage::set_panel(const art::Image& picture) {
     cairo_surface_mark_dirty(panel_.get());
 }
 
-void FrameImage::compose(const View& view, const Overlays& overlays) {
-    if (!canvas_ || canvas_->width() != view.width() || canvas_->height() != view.height())
+void FrameImage::set_panel(const Frame& picture, const std::vector<FrameBox>& painted) {
+    if (!panel_ || cairo_image_surface_get_width(panel_.get()) != picture.width ||
+        cairo_image_surface_get_height(panel_.get()) != picture.height) {
+        panel_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height));
+        return set_panel(picture, {{0, 0, picture.width, picture.height}});
+    }
+    cairo_surface_flush(panel_.get());
+    unsigned char* data = cairo_image_surface_get_data(panel_.get());
+    const int stride = cairo_image_surface_get_stride(panel_.get());
+    // Both are 32-bit xRGB words; the unused byte is ignored.
+    for (const FrameBox& box : painted)
+        for (int y = box.y; y < box.y + box.height; ++y)
+            std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(box.x) * 4,
+                        picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                            static_cast<std::size_t>(box.x),
+                        static_cast<std::size_t>(box.width) * 4);
+    cairo_surface_mark_dirty(panel_.get());
+}
+
+WindowBox window_box(const View& view, const FrameBox& b) {
+    // Bilinear filtering at a fractional zoom reaches a panel pixel further.
+    const double z = view.zoom(), reach = std::ceil(z) + 1;
+    const int x0 = std::max(0, static_cast<int>(std::floor(view.origin_x() + b.x * z - reach)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(view.origin_y() + b.y * z - reach)));
+    const int x1 = std::min(view.width(), static_cast<int>(std::ceil(view.origin_x() + (b.x + b.width) * z + reach)));
+    const int y1 = std::min(view.height() - status_height,
+                            static_cast<int>(std::ceil(view.origin_y() + (b.y + b.height) * z + reach)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+WindowBox status_box(const View& view) {
+    const int top = std::max(0, view.height() - status_height);
+    return {0, top, view.width(), view.height() - top};
+}
+
+void FrameImage::compose(const View& view, const Overlays& overlays, const std::vector<WindowBox>* only) {
+    if (!canvas_ || canvas_->width() != view.width() || canvas_->height() != view.height()) {
         canvas_ = std::make_unique<art::Canvas>(view.width(), view.height(), backdrop);
+        only = nullptr;
+    }
     cairo_t* cr = canvas_->cr();
+    cairo_save(cr);
+    if (only != nullptr) {
+        for (const WindowBox& box : *only) cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+        cairo_clip(cr);
+    }
     cairo_save(cr);
     art::set_colour(cr, backdrop);
     cairo_paint(cr);
@@ -215,6 +258,7 @@ void FrameImage::compose(const View& view, const Overlays& overlays) {
     cairo_restore(cr);
     draw_status(cr, view, overlays);
     if (!overlays.help.empty()) draw_help(cr, view, overlays);
+    cairo_restore(cr);
     cairo_surface_flush(cairo_get_target(cr));
 }
 

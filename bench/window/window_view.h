@@ -18,6 +18,7 @@
 
 #include "art/bmp.h"
 #include "art/canvas.h"
+#include "render/render.h"
 
 namespace bench {
 
@@ -86,6 +87,7 @@ private:
 // A rectangle on the panel, in panel pixels.
 struct PanelBox {
     int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const PanelBox&, const PanelBox&) = default;
 };
 
 // What the frame shows over the panel.
@@ -95,7 +97,20 @@ struct Overlays {
     std::vector<std::string> status;        // the status line's lines, left
     std::vector<std::string> status_right;  // and right
     std::vector<std::pair<std::string, std::string>> help;  // keys and what they do; empty: no help
+    friend bool operator==(const Overlays&, const Overlays&) = default;
 };
+
+// A rectangle of the window, in its pixels.
+struct WindowBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The window pixels that show a rectangle of the panel picture at the
+// view's zoom, with what filtering reaches beyond it, within the panel's
+// area of the window.
+WindowBox window_box(const View& view, const FrameBox& panel_box);
+// The status line's.
+WindowBox status_box(const View& view);
 
 // The window's frame image: the panel picture placed by the view over the
 // window's backdrop, then the overlays. Keeps its surfaces between frames.
@@ -103,8 +118,12 @@ class FrameImage {
 public:
     // The panel picture, as the renderer drew it; kept until the next one.
     void set_panel(const art::Image& picture);
-    // Composes the frame at the view's size.
-    void compose(const View& view, const Overlays& overlays);
+    // The rectangles of the panel picture painted again (a painter's frame
+    // and what it painted); a frame of another size is taken whole.
+    void set_panel(const Frame& picture, const std::vector<FrameBox>& painted);
+    // Composes the frame at the view's size: whole, or only the window
+    // rectangles given (the pixels are those a whole composition gives).
+    void compose(const View& view, const Overlays& overlays, const std::vector<WindowBox>* only = nullptr);
     // The composed pixels, 32-bit words 0xFFRRGGBB in rows of `stride()`
     // bytes.
     const unsigned char* pixels() const;

@@ -28,6 +28,8 @@ try {
   console.log(`whole-panel update:               ${(result.update_ms * 1000).toFixed(1)} µs`);
   console.log(`whole-panel frame (update + draw): day ${ms(result.frame_day_ms)} (${result.fps_day.toFixed(0)} a second), ` +
     `night ${ms(result.frame_night_ms)} (${result.fps_night.toFixed(0)} a second)`);
+  console.log(`frame of one update (only what changed drawn): day ${ms(result.frame_day_update_ms)}, ` +
+    `night ${ms(result.frame_night_update_ms)}; a frame where nothing changed: ${ms(result.frame_idle_ms)}`);
   console.log(`browser: ${result.agent}`);
 } finally {
   await browser.close();

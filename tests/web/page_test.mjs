@@ -67,6 +67,9 @@ async function compareWithPng(page, night, file) {
   return page.evaluate(
     async ({ night, base64, channel }) => {
       window.page.painter.draw(night);
+      // Once more whole: the ops that stood still come from what they left.
+      window.page.painter.forget();
+      window.page.painter.draw(night);
       const c = document.getElementById("panel");
       const ours = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
       const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
