@@ -106,6 +106,7 @@ class Server {
 public:
     explicit Server(const Options& options) : options_(options), flight_(options), night_(options.night) {
         scenes_.resize(flight_.gauges().size());
+        last_.resize(flight_.gauges().size());
         versions_.assign(flight_.gauges().size(), 0);
         refresh_scenes();
         hello_ = hello_json();
@@ -131,7 +132,8 @@ private:
     const Options& options_;
     Flight flight_;
     bool night_;
-    std::vector<std::string> scenes_;     // each gauge's scene as last sent, JSON
+    std::vector<Scene> last_;             // each gauge's scene as last sent
+    std::vector<std::string> scenes_;     // ... and as JSON
     std::vector<std::uint64_t> versions_;  // bumped each time a gauge's scene changes
     std::uint64_t state_version_ = 1;
     std::string said_;
@@ -158,16 +160,17 @@ std::string Server::state_json() {
            ",\"night\":" + (night_ ? "true" : "false") + ",\"said\":" + json_string(said_) + "}";
 }
 
-// Each gauge's scene now, against the one last sent: a gauge whose scene
-// differs gets a new version, which every page showing it is sent.
+// Each gauge's scene now, against the one last sent (scene.h says where
+// two scenes differ): a gauge whose scene differs gets a new version, which
+// every page showing it is sent.
 void Server::refresh_scenes() {
     for (std::size_t i = 0; i < flight_.gauges().size(); ++i) {
-        scene_of(flight_.host(), *flight_.gauges()[i].module, night_, scratch_);
-        std::string json = scene_json(i, scratch_);
-        if (json != scenes_[i]) {
-            scenes_[i] = std::move(json);
-            ++versions_[i];
-        }
+        Module& module = *flight_.gauges()[i].module;
+        scene_of(flight_.host(), module, night_, scratch_);
+        if (versions_[i] != 0 && changed_box(module, last_[i], scratch_).empty()) continue;
+        std::swap(last_[i], scratch_);
+        scenes_[i] = scene_json(i, last_[i]);
+        ++versions_[i];
     }
 }
 
