@@ -105,17 +105,25 @@ void copy_floor(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(to.size() * 4) / 1e6;
 }
 
+// The whole panel by day and the painter that paints what changed in it.
+struct PaintedPanel {
+    LoadedPanel loaded = LoadedPanel::panel(0);
+    bench::Panel& panel = *loaded.session->panel();
+    bench::Painter painter;
+
+    auto paint() {
+        return painter.paint(loaded.host(), panel.gauges(), panel.layout().width, panel.layout().height,
+                             panel.layout().paint);
+    }
+};
+
 // Steady flight: the airspeed a little up and down, so that one needle
 // moves; each frame is the host's update and what changed painted. Idle:
 // a paint where nothing changed (every gauge's scene made and compared).
 void steady_frame(benchmark::State& state) {
-    LoadedPanel loaded = LoadedPanel::panel(0);
-    bench::Panel& panel = *loaded.session->panel();
-    bench::Painter painter;
-    const auto paint = [&] {
-        return painter.paint(loaded.host(), panel.gauges(), panel.layout().width, panel.layout().height,
-                             panel.layout().paint);
-    };
+    PaintedPanel painted_panel;
+    LoadedPanel& loaded = painted_panel.loaded;
+    const auto paint = [&] { return painted_panel.paint(); };
     paint();
     double airspeed = 250;
     std::size_t painted = 0;
@@ -129,13 +137,9 @@ void steady_frame(benchmark::State& state) {
 }
 
 void idle_frame(benchmark::State& state) {
-    LoadedPanel loaded = LoadedPanel::panel(0);
-    bench::Panel& panel = *loaded.session->panel();
-    bench::Painter painter;
-    const auto paint = [&] {
-        return painter.paint(loaded.host(), panel.gauges(), panel.layout().width, panel.layout().height,
-                             panel.layout().paint);
-    };
+    PaintedPanel painted_panel;
+    LoadedPanel& loaded = painted_panel.loaded;
+    const auto paint = [&] { return painted_panel.paint(); };
     paint();
     std::size_t painted = 0;
     for (auto _ : state) painted += paint().size();

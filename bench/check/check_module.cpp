@@ -136,16 +136,8 @@ void guard_service_table(Module& m) {
 // ---- The records ----------------------------------------------------------------------
 
 const char* type_name(ElementType type) {
-    switch (type) {
-    case ElementType::static_image: return "static image";
-    case ElementType::needle: return "needle";
-    case ElementType::string: return "string";
-    case ElementType::slider: return "slider";
-    case ElementType::icon: return "icon";
-    case ElementType::moving_image: return "moving image";
-    case ElementType::sprite: return "sprite";
-    }
-    return "unknown type";
+    const char* name = element_type_name(type);
+    return name ? name : "unknown type";
 }
 
 std::size_t record_size(ElementType type) {

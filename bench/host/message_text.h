@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/gauge_records.h"
+
 namespace bench {
 
 inline std::string escaped(std::string_view text) {
@@ -40,6 +42,21 @@ inline std::string number_text(double number) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", number);
     return text;
+}
+
+// An element's type as messages and the inspector name it; null for a
+// number that is no type.
+inline const char* element_type_name(zanth::ElementType type) {
+    switch (type) {
+    case zanth::ElementType::static_image: return "static image";
+    case zanth::ElementType::needle: return "needle";
+    case zanth::ElementType::string: return "string";
+    case zanth::ElementType::slider: return "slider";
+    case zanth::ElementType::icon: return "icon";
+    case zanth::ElementType::moving_image: return "moving image";
+    case zanth::ElementType::sprite: return "sprite";
+    }
+    return nullptr;
 }
 
 // One number through a printf format: formatted("%.1f s", 2.5) is "2.5 s".

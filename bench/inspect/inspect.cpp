@@ -45,18 +45,7 @@ std::string box(const Box& b) {
     return text;
 }
 
-const char* type_name(ElementType type) {
-    switch (type) {
-    case ElementType::static_image: return "static image";
-    case ElementType::needle: return "needle";
-    case ElementType::string: return "string";
-    case ElementType::slider: return "slider";
-    case ElementType::icon: return "icon";
-    case ElementType::moving_image: return "moving image";
-    case ElementType::sprite: return "sprite";
-    }
-    return nullptr;
-}
+const char* type_name(ElementType type) { return element_type_name(type); }
 
 const char* kind_name(MouseKind kind) {
     switch (kind) {
