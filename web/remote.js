@@ -82,8 +82,11 @@ export class Remote {
 
   receive(message) {
     if (message.type === "hello") {
-      // The page's own host, for the modules' bitmaps only.
-      this.bench.start(this.layout, "", "");
+      // The page's own host, for the modules' bitmaps and rectangles only:
+      // the served layout where the site has a copy of it, else the page's.
+      const layout = this.bench.paths().includes(message.layout) ? message.layout : this.layout;
+      if (layout !== message.layout) console.warn(`${message.layout} is not on this site; the gauges' rectangles are ${layout}'s`);
+      this.bench.start(layout, "", "");
       this.bench.exports.page_pause(1);
       this.served = new Served(this.bench, message);
       this.$("title").textContent = message.title;

@@ -12,8 +12,9 @@
 // a message too long) is refused: the server closes that page's socket.
 //
 // From the server, JSON objects, each with a "type":
-//   hello   the panel: its size, its gauges (index, module, place, size),
-//           its views, the paint by day and night
+//   hello   the panel: its title, its layout's name in the site
+//           (panel/NAME.toml), its size, its gauges (index, module, place,
+//           size), its views, the paint by day and night
 //   view    the view shown: its name, its gauges' indices, its box
 //   scene   one gauge's draw operations as they stand now (scene.h), sent
 //           when they differ from the last ones that page was sent

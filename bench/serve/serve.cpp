@@ -143,7 +143,10 @@ private:
 };
 
 std::string Server::hello_json() {
-    std::string out = "{\"type\":\"hello\",\"title\":" + json_string(flight_.title()) + ",\"width\":" +
+    // The layout by the name the page's site gives its copy (panel/NAME.toml).
+    const std::string layout = "panel/" + std::filesystem::path(options_.panel).filename().string();
+    std::string out = "{\"type\":\"hello\",\"title\":" + json_string(flight_.title()) + ",\"layout\":" +
+                      json_string(layout) + ",\"width\":" +
                       std::to_string(flight_.width()) + ",\"height\":" + std::to_string(flight_.height()) + ",\"paint\":[" +
                       std::to_string(rgb_word(as_seen(flight_.panel()->layout().paint, false))) + "," +
                       std::to_string(rgb_word(as_seen(flight_.panel()->layout().paint, true))) + "],\"gauges\":[";
