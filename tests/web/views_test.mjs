@@ -85,6 +85,21 @@ test("a view shows only its gauges, fitted to the screen in both directions", as
     assert.deepEqual(errors, []);
     await context.close();
   }
+  // Fullscreen (the button, and Enter to leave): the canvas alone, fitted
+  // to the whole screen.
+  {
+    const { page, errors, context } = await openPage(served.address + "?view=overhead", { viewport: { width: 1024, height: 768 } });
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.waitForTimeout(200);
+    const full = await canvasBox(page);
+    assert.equal(await page.locator("header").isVisible(), false, "the header shows in fullscreen");
+    assert.ok(Math.abs(full.shown.width - 1024) <= 1, `fullscreen: ${JSON.stringify(full.shown)}`);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
   // A view the layout lacks is one line on the page.
   const { page, context } = await openPage(served.address + "?view=copilot");
   assert.equal(await page.evaluate(() => document.body.dataset.ready), "failed");
