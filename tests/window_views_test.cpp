@@ -80,9 +80,15 @@ TEST(WindowViews, EachViewInAWindowOfItsOwnOnOneAircraftAndAScreenshotOfWhatOneS
         std::filesystem::remove(s.file);
     }
     for (const std::string& line : bench.lines()) EXPECT_EQ(line.find("window: click zanth_low_fuel"), std::string::npos) << line;
-
+    // Enter: the overhead window (which took the keyboard last) asks for
+    // fullscreen, which a window manager gives it (the test's X server has
+    // none), and back.
+    screen.key("Return");
+    EXPECT_TRUE(bench.wait_for("window: overhead: fullscreen"));
+    screen.key("Return");
+    EXPECT_TRUE(bench.wait_for("window: overhead: fullscreen off"));
     screen.key("q");
-    EXPECT_EQ(bench.wait_exit(), 0);
+    EXPECT_EQ(bench.wait_exit(), 0) << bench.errors();
 }
 
 }  // namespace

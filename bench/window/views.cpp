@@ -34,6 +34,13 @@ ScreenKey screen_key(const SDL_KeyboardEvent& event) {
     }
 }
 
+std::string toggle_fullscreen(SDL_Window* window) {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return std::string("fullscreen: ") + SDL_GetError();
+    return full ? "fullscreen off" : "fullscreen";
+}
+
 std::string screenshot_name(const std::string& name) {
     for (int n = 1;; ++n) {
         std::string file = "bench-" + name + "-" + std::to_string(n) + ".png";
@@ -141,10 +148,8 @@ ViewWindow::Asked ViewWindow::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
         switch (screen_key(event.key)) {
         case ScreenKey::fullscreen: {
-            const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            asked.said = shown_.name + ": " + toggle_fullscreen(sdl_->window);
             view_.fit();
-            asked.said = shown_.name + (full ? ": fullscreen off" : ": fullscreen");
             break;
         }
         case ScreenKey::screenshot: {

@@ -32,6 +32,9 @@ const std::vector<FrameBox>& paint_view(Painter& painter, Flight& flight, const 
 enum class ScreenKey { none, fullscreen, screenshot };
 ScreenKey screen_key(const SDL_KeyboardEvent& event);
 
+// Fullscreen on and off (the window manager's to honour), and what it did.
+std::string toggle_fullscreen(SDL_Window* window);
+
 // The next free "bench-NAME-N.png" in the working folder, N from 1.
 std::string screenshot_name(const std::string& name);
 

@@ -530,11 +530,7 @@ void Window::key(const SDL_KeyboardEvent& event) {
 
 void Window::screen_key(ScreenKey key) {
     if (key == ScreenKey::fullscreen) {
-        const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            message(std::string("fullscreen: ") + SDL_GetError());
-        else
-            message(full ? "fullscreen off" : "fullscreen");
+        message(toggle_fullscreen(window_.get()));
         view_.fit();
         return;
     }
