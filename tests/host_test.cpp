@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "library.h"
+#include "panel_support.h"
 #include "support.h"
 
 namespace {
@@ -15,20 +16,14 @@ using namespace test;
 
 // ---- Loading ----------------------------------------------------------------
 
-// A text file where a module should be.
-std::string text_file() {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "zanth_host_test_not_a_module.gau";
-    std::ofstream(path) << "not a module\n";
-    return path.string();
-}
-
 TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
+    const TempFile text_file("not_a_module.gau", "not a module\n");  // a text file where a module should be
     struct Case {
         std::string path;
         const char* what;
     } cases[] = {
         {fixture_path("zanth_fixture_nowhere"), "cannot load"},
-        {text_file(), "cannot load"},
+        {text_file.path(), "cannot load"},
         {fixture_path("zanth_fixture_broken_no_exports"), "exports neither Linkage nor ImportTable"},
         {fixture_path("zanth_fixture_broken_no_linkage"), "does not export Linkage"},
         {fixture_path("zanth_fixture_broken_no_import_table"), "does not export ImportTable"},

@@ -10,7 +10,7 @@ echo '{"dependencies": {"playwright-core": "1.0.0"}}' > "$web/package.json"
 err=$( (require_node_packages tools/test "$web") 2>&1)
 expect_eq "no npm package: status" 1 $?
 expect_eq "no npm package: message" \
-  "tools/test: the page's tests lack the npm package playwright-core ($web/node_modules): run tools/install-deps" "$err"
+  "tools/test: the page's tests lack the npm package playwright-core (${web#"$root/"}/node_modules): run tools/install-deps" "$err"
 mkdir -p "$web/node_modules/playwright-core" && echo '{}' > "$web/node_modules/playwright-core/package.json"
 err=$( (require_node_packages tools/test "$web") 2>&1)
 expect_eq "npm package installed" "0 " "$? $err"
