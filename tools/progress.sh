@@ -8,7 +8,9 @@
 #                               DONE of TOTAL, elapsed, and the time left
 #                               (LEFT seconds if given, else estimated from
 #                               the pace so far; none before the first is
-#                               done); nothing when not a terminal
+#                               done, nor when LEFT is "?", for steps of
+#                               lengths too unlike); nothing when not a
+#                               terminal
 #   progress_note TEXT          a line that stays, on a terminal or not
 #   progress_out TEXT           a line of the tool's own output (standard
 #                               output), printed under the line in place
@@ -48,7 +50,9 @@ progress_line() {
   [ "$progress_tty" = 1 ] || return 0
   local done=$1 total=$2 note=${3:-} left=${4:-} elapsed
   elapsed=$(progress_elapsed)
-  if [ -z "$left" ] && [ "$done" -gt 0 ] && [ "$total" -ge "$done" ]; then
+  if [ "$left" = "?" ]; then
+    left=""
+  elif [ -z "$left" ] && [ "$done" -gt 0 ] && [ "$total" -ge "$done" ]; then
     left=$((elapsed * (total - done) / done))
   fi
   local text="$progress_label: $done of $total, $(progress_clock "$elapsed") elapsed"

@@ -54,7 +54,8 @@ expect_eq "two targets: the seconds given" $'fast_fuzzer 7\nslow_fuzzer 7' "$(so
 expect_match "two targets: plain progress lines" "fuzz/run: 2 targets ended, none failed" "$(cat "$SCRATCH/err")"
 
 # A failed target: its row and the lines of its log that say why.
-ZANTH_PROGRESS=plain "$root/fuzz/run" 1 bad_fuzzer > "$FAKE_OUT" 2>/dev/null
+FUZZ_TABLE=$SCRATCH/table ZANTH_PROGRESS=plain "$root/fuzz/run" 1 bad_fuzzer > "$FAKE_OUT" 2>/dev/null
 expect_eq "a failed target: status" 1 $?
 expect_match "a failed target: its row" $'bad_fuzzer +FAILED +- +- +0\n    ==1==ERROR: AddressSanitizer' "$(cat "$FAKE_OUT")"
+expect_eq "a failed target: FUZZ_TABLE's copy" "$(cat "$FAKE_OUT")" "$(cat "$SCRATCH/table")"
 finish

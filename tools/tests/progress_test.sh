@@ -11,6 +11,7 @@ run_form() {
     progress_line 2 10 "thing"
     progress_out "a row"
     progress_line 4 10 "" 7
+    progress_line 5 10 "" "?"
     progress_note "half way"
     progress_end' "$root" 2> "$SCRATCH/err" > "$SCRATCH/out"
 }
@@ -18,7 +19,7 @@ run_form() {
 run_form tty
 expect_eq "terminal: the tool's own output" "a row" "$(cat "$SCRATCH/out")"
 expect_eq "terminal: the line in place" \
-  $'\r\e[Kbuild: 2 of 10, 0:20 elapsed, about 1:20 left (thing)\r\e[Kbuild: 2 of 10, 0:20 elapsed, about 1:20 left (thing)\r\e[Kbuild: 4 of 10, 0:20 elapsed, about 0:07 left\r\e[Kbuild: half way (0:20)\nbuild: 4 of 10, 0:20 elapsed, about 0:07 left\r\e[K' \
+  $'\r\e[Kbuild: 2 of 10, 0:20 elapsed, about 1:20 left (thing)\r\e[Kbuild: 2 of 10, 0:20 elapsed, about 1:20 left (thing)\r\e[Kbuild: 4 of 10, 0:20 elapsed, about 0:07 left\r\e[Kbuild: 5 of 10, 0:20 elapsed\r\e[Kbuild: half way (0:20)\nbuild: 5 of 10, 0:20 elapsed\r\e[K' \
   "$(cat "$SCRATCH/err")"
 
 run_form plain
