@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What a long-running tool is doing and how far it is, on standard error.
 # Sourced by the tools (fuzz/run, tools/test, tools/coverage,
 # tools/benchmarks):
@@ -38,11 +39,13 @@ progress_clock() {
   fi
 }
 
-progress_elapsed() { echo $((SECONDS - progress_start)); }
+# The clock, in whole seconds (a test puts a clock of its own in its place).
+progress_now() { echo "$SECONDS"; }
+progress_elapsed() { echo $(($(progress_now) - progress_start)); }
 
 progress_begin() {
   progress_label=$1
-  progress_start=$SECONDS
+  progress_start=$(progress_now)
   progress_shown=""
 }
 

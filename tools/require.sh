@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one line a tool prints when a step before it was not taken: sourced by
 # the tools, which name what they need before they start.
 #

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The failed tests a suite's log names, one a line, for the summary at the
 # end of tools/test: GoogleTest's "[  FAILED  ] Suite.Test" lines, ctest's
 # list of failed test programs ("12 - name (Failed)"), node's "not ok N -

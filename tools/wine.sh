@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Wine prefix the tools run the Windows build in (tools/test,
 # tools/benchmarks): one of our own in build/wineprefix, made once under a
 # lock (runs started together would race on building it). Wine keeps its

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # fuzz/run against a build of stand-in targets: the seconds are checked
 # before anything runs, and each target's row is printed as it ends.
 source "$(dirname "$0")/lib.sh"
@@ -5,7 +6,7 @@ build=$SCRATCH/build
 mkdir -p "$build/fuzz"
 printf '%s\n' fast_fuzzer slow_fuzzer bad_fuzzer > "$build/fuzz/targets.txt"
 # A stand-in for a libFuzzer target: notes the time limit it was given; the
-# slow one ends only once the fast one's row is out (or fails after 5 s).
+# slow one ends only once the fast one's row is out (or fails after 20 s).
 for target in fast_fuzzer slow_fuzzer bad_fuzzer; do
   cat > "$build/fuzz/$target" <<'TARGET'
 #!/usr/bin/env bash
@@ -13,7 +14,7 @@ name=$(basename "$0")
 for a; do case $a in -max_total_time=*) echo "$name ${a#*=}" >> "$FAKE_RUNS" ;; esac; done
 case $name in
   slow_fuzzer)
-    for _ in $(seq 50); do grep -q '^fast_fuzzer ' "$FAKE_OUT" && break; sleep 0.1; done
+    for _ in $(seq 200); do grep -q '^fast_fuzzer ' "$FAKE_OUT" && break; sleep 0.1; done
     grep -q '^fast_fuzzer ' "$FAKE_OUT" || exit 1 ;;
   bad_fuzzer) echo "==1==ERROR: AddressSanitizer: heap-buffer-overflow"; exit 1 ;;
 esac

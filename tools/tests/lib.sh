@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tools' tests share: the repository's root, and checks that name
 # the case and what differed, and make the test fail at its end.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -1,13 +1,16 @@
+# shellcheck shell=bash
 # The progress helper: on a terminal one line redrawn in place, with the
 # time left; plain lines only for what stays otherwise.
 source "$(dirname "$0")/lib.sh"
 
-# Sourced afresh for each form; SECONDS set to stand for the time passed.
+# Sourced afresh for each form, with a clock that stands still but when set.
 run_form() {
   ZANTH_PROGRESS=$1 COLUMNS=200 bash -c '
     source "$0/tools/progress.sh"
+    now=100
+    progress_now() { echo "$now"; }
     progress_begin build
-    SECONDS=20
+    now=120
     progress_line 2 10 "thing"
     progress_out "a row"
     progress_line 4 10 "" 7

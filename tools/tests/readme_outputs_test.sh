@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Following the README leaves nothing untracked: every file its bench
 # commands write (--png, --sheet, --animation, run from the repository's
 # root) is one git ignores or one it tracks (the pictures in docs/).

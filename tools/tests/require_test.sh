@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A missing step named in one line: the install step for a missing program
 # or npm package, the build for a missing build tree; and the tools that
 # check their arguments before any long work.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The summary's failed tests, from the logs each kind of suite writes.
 source "$(dirname "$0")/lib.sh"
 source "$root/tools/suite_report.sh"
