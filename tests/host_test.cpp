@@ -1,6 +1,7 @@
 // The bench as a strict host: the modules it refuses to load, and the calls
 // it reports as problems, each shown by a fixture module that makes it.
 #include <gtest/gtest-spi.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -104,7 +105,7 @@ TEST(HostLoad, AModuleLoadedByAnotherHostIsRefused) {
 // The same file under another name is the same module.
 TEST(HostLoad, TheSameFileUnderAnotherNameIsLoadedOnce) {
     const std::filesystem::path link =
-        std::filesystem::path(::testing::TempDir()) / "zanth_host_test_another_name.so";
+        std::filesystem::path(::testing::TempDir()) / ("zanth_host_test_another_name_" + std::to_string(getpid()) + ".so");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(module_path("zanth_sticker"), link);
     Host host;
@@ -125,7 +126,7 @@ TEST(HostLoad, TheSameFileUnderAnotherNameIsLoadedOnce) {
 TEST(HostLoad, ABareFileNameLoadsFromTheCurrentFolder) {
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path folder = std::filesystem::path(bench::loader_path(::testing::TempDir())) /
-                                         "zanth_host_test_bare_file_name";
+                                         ("zanth_host_test_bare_file_name_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string file = std::string("zanth_sticker") + ZANTH_MODULE_SUFFIX;
