@@ -1,6 +1,7 @@
 // The bench as a strict host: the modules it refuses to load, and the calls
 // it reports as problems, each shown by a fixture module that makes it.
 #include <gtest/gtest-spi.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <random>
 
 #include "host/library.h"
+#include "panel_support.h"
 #include "support.h"
 
 namespace {
@@ -17,20 +19,14 @@ using namespace test;
 
 // ---- Loading ----------------------------------------------------------------
 
-// A text file where a module should be.
-std::string text_file() {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "zanth_host_test_not_a_module.gau";
-    std::ofstream(path) << "not a module\n";
-    return path.string();
-}
-
 TEST(HostLoad, RefusesWhatItCannotUseWithOneLineSayingWhatAndWhere) {
+    const TempFile text_file("not_a_module.gau", "not a module\n");  // a text file where a module should be
     struct Case {
         std::string path;
         const char* what;
     } cases[] = {
         {fixture_path("zanth_fixture_nowhere"), "cannot load"},
-        {text_file(), "cannot load"},
+        {text_file.path(), "cannot load"},
         {fixture_path("zanth_fixture_broken_no_exports"), "exports neither Linkage nor ImportTable"},
         {fixture_path("zanth_fixture_broken_no_linkage"), "does not export Linkage"},
         {fixture_path("zanth_fixture_broken_no_import_table"), "does not export ImportTable"},
@@ -187,7 +183,7 @@ TEST(HostLoad, AModuleLoadedByAnotherHostIsRefused) {
 // The same file under another name is the same module.
 TEST(HostLoad, TheSameFileUnderAnotherNameIsLoadedOnce) {
     const std::filesystem::path link =
-        std::filesystem::path(::testing::TempDir()) / "zanth_host_test_another_name.so";
+        std::filesystem::path(::testing::TempDir()) / ("zanth_host_test_another_name_" + std::to_string(getpid()) + ".so");
     std::filesystem::remove(link);
     std::filesystem::create_symlink(module_path("zanth_sticker"), link);
     Host host;
@@ -208,7 +204,7 @@ TEST(HostLoad, TheSameFileUnderAnotherNameIsLoadedOnce) {
 TEST(HostLoad, ABareFileNameLoadsFromTheCurrentFolder) {
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path folder = std::filesystem::path(bench::loader_path(::testing::TempDir())) /
-                                         "zanth_host_test_bare_file_name";
+                                         ("zanth_host_test_bare_file_name_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string file = std::string("zanth_sticker") + ZANTH_MODULE_SUFFIX;

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -236,6 +237,12 @@ art::Image XScreen::screenshot(int x, int y, int width, int height) {
 // ---- The bench process ----------------------------------------------------------------
 
 BenchProcess::BenchProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    // A temporary folder of its own, removed with the process: the window
+    // keeps its module copies there, and a killed window cannot remove them.
+    std::string folder = (std::filesystem::temp_directory_path() / "zanth_bench_process_XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder for the bench");
+    tmp_ = folder;
+    const std::string tmpdir = "TMPDIR=" + tmp_;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("no pipe for the bench");
     pid_ = fork();
@@ -244,6 +251,7 @@ BenchProcess::BenchProcess(const std::vector<std::string>& args, const std::vect
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
+        putenv(strdup(tmpdir.c_str()));
         for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
         std::vector<std::string> copy = args;
         std::vector<char*> argv = argv_of(copy);
@@ -263,6 +271,8 @@ BenchProcess::~BenchProcess() {
     }
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
+    std::error_code ignored;
+    std::filesystem::remove_all(tmp_, ignored);
 }
 
 bool BenchProcess::read_some(std::chrono::milliseconds patience) {

@@ -95,6 +95,7 @@ private:
     std::vector<std::string> lines_;
     std::size_t next_line_ = 0;
     std::optional<int> status_;
+    std::string tmp_;
 };
 
 // What the bench's window prints as it opens, read up to "window: ready":

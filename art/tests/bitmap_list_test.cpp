@@ -1,6 +1,7 @@
 #include "bitmap_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -59,7 +60,7 @@ TEST(BitmapList, ReadFromItsDirectoryNamingTheFileOnError) {
     EXPECT_EQ(read_bitmap_list("/nonexistent/zanth_x", error), std::nullopt);
     EXPECT_EQ(error, "cannot read /nonexistent/zanth_x/bitmaps.tsv");
 
-    const std::string dir = ::testing::TempDir() + "bitmap_list_read";
+    const std::string dir = ::testing::TempDir() + "bitmap_list_read_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string good = bitmap_list_text(sample);
     ASSERT_TRUE(write_file(dir + "/bitmaps.tsv", std::vector<std::uint8_t>(good.begin(), good.end())));

@@ -1,9 +1,11 @@
 #include "bmp.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -350,11 +352,12 @@ TEST(Bmp, RefusesToEncodeImagesNoFileCanHold) {
 }
 
 TEST(Bmp, FilesRoundTripOnDisk) {
-    const std::string path = ::testing::TempDir() + "bmp_test_file.bmp";
+    const std::string path = ::testing::TempDir() + "bmp_test_file_" + std::to_string(getpid()) + ".bmp";
     const Bytes bytes = encode_bmp24(rgb(4, 3));
     ASSERT_TRUE(write_file(path, bytes));
     EXPECT_EQ(read_file(path), bytes);
     EXPECT_FALSE(read_file(path + ".missing"));
+    std::remove(path.c_str());
 }
 
 }  // namespace

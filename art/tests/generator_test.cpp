@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -40,8 +41,10 @@ const ModuleArt sample{"zanth_sample", bitmaps, std::size(bitmaps)};
 class Generator : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Named by process too: the native and the sanitized suites run at once.
         root = fs::path(::testing::TempDir()) /
-               ("artgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("artgen_" + std::to_string(getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "resources");
     }
