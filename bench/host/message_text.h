@@ -59,6 +59,26 @@ inline const char* element_type_name(zanth::ElementType type) {
     return nullptr;
 }
 
+// The text as a JSON string, between double quotes: every byte outside
+// printable ASCII as \u00XX, so that the result is valid JSON (and valid
+// UTF-8) whatever bytes a module wrote.
+inline std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
 // One number through a printf format: formatted("%.1f s", 2.5) is "2.5 s".
 inline std::string formatted(const char* format, double value) {
     char text[64];

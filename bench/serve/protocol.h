@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/message_text.h"
+
 namespace bench::served {
 
 inline constexpr const char* protocol_name = "zanth-panel";
@@ -48,7 +50,6 @@ struct Request {
 // The request a message makes, or nothing for a message not of the protocol.
 std::optional<Request> read_request(std::string_view message);
 
-// Text as a JSON string, quotes included; bytes outside ASCII as \u00XX.
-std::string json_string(std::string_view text);
+using bench::json_string;
 
 }  // namespace bench::served

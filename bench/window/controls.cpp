@@ -8,6 +8,7 @@
 
 #include "session/controls.h"
 #include "session/flight_keys.h"
+#include "window/sdl_window.h"
 
 namespace bench {
 
@@ -54,16 +55,7 @@ const Button* button_at(int x, int y) {
 
 }  // namespace
 
-struct ControlsWindow::Sdl {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    ~Sdl() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-    }
-};
+struct ControlsWindow::Sdl : SdlWindow {};
 
 ControlsWindow::ControlsWindow() : sdl_(std::make_unique<Sdl>()) {
     sdl_->window = SDL_CreateWindow("bench window: controls", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width,

@@ -7,6 +7,7 @@
 
 #include "art/canvas.h"
 #include "scene/scene.h"
+#include "window/sdl_window.h"
 
 namespace bench {
 
@@ -60,15 +61,7 @@ int KnobDrag::moved(int window_x, int window_y) {
     return clicks;
 }
 
-struct ViewWindow::Sdl {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    ~Sdl() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-    }
+struct ViewWindow::Sdl : SdlWindow {
     void make_texture(int w, int h) {
         if (texture) SDL_DestroyTexture(texture);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
