@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "check/check.h"
+#include "check/check_module.h"
 #include "host/library.h"
 #include "shipped.h"
 #include "support.h"
@@ -77,7 +79,6 @@ const PlantedFault planted_faults[] = {
      Ending::finished, 1},  // the host's own complaint at install
     {"child_cycle", true, Severity::error, "element 2 (icon) child list", 0, "", "leads back to element 1 (static image)"},
     {"nan_trap", true, Severity::warning, "element 2 (icon)", -1, "callback", "traps on NaN under invalid operation unmasked"},
-    {"runtime_import", windows_module, Severity::error, "file: imports", -1, "", "imports vcruntime140.dll, a compiler's runtime"},
     {"outside_image", true, Severity::error, "element 1 (static image) child list", 2 * sizeof(void*), "",
      "points to an element outside the module's image"},
     {"crash", true, Severity::error, "module", -1, "install", "the module crashed", Ending::crashed},
@@ -93,7 +94,6 @@ TEST(Check, FindsEachPlantedFaultWithItsSeverityAndPlace) {
     for (const PlantedFault& fault : planted_faults) {
         const std::string name = std::string("zanth_fixture_check_") + fault.fixture;
         SCOPED_TRACE(name);
-        if (!fault.checked_here && !windows_module && std::string(fault.fixture) == "runtime_import") continue;  // Windows only
         const ModuleReport r = check(fixture_path(name), 2);
         const std::vector<Finding> found = errors_and_warnings(r);
         if (!fault.checked_here) {
@@ -109,6 +109,33 @@ TEST(Check, FindsEachPlantedFaultWithItsSeverityAndPlace) {
         EXPECT_NE(planted, found.end()) << "no " << bench::check::severity_name(fault.severity) << " at " << fault.record
                                         << " saying \"" << fault.why << "\"\n" << listing(r);
         EXPECT_EQ(found.size(), static_cast<std::size_t>(1 + fault.also)) << listing(r);
+    }
+}
+
+// A compiler's runtime among a module's imports, which no module of ours is
+// built with (a user's machine lacks it): the imports as the PE reader
+// lists them, each found as its kind of DLL says.
+TEST(Check, FindsACompilersRuntimeAmongTheImports) {
+    const struct {
+        std::set<std::string> dlls;
+        std::vector<Severity> severities;
+        const char* why;
+    } cases[] = {
+        {{"vcruntime140.dll"}, {Severity::error}, "imports vcruntime140.dll, a compiler's runtime"},
+        {{"libstdc++-6.dll"}, {Severity::error}, "imports libstdc++-6.dll, a compiler's runtime"},
+        {{"api-ms-win-crt-runtime-l1-1-0.dll"}, {Severity::error}, "a compiler's runtime"},
+        {{"kernel32.dll", "msvcrt.dll", "user32.dll"}, {}, ""},
+        {{"gauge_helpers.dll"}, {Severity::warning}, "imports gauge_helpers.dll, which is no system DLL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.dlls.begin());
+        const std::vector<Finding> found = bench::check::import_findings(c.dlls);
+        ASSERT_EQ(found.size(), c.severities.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].severity, c.severities[i]);
+            EXPECT_EQ(found[i].where.record, "file: imports");
+            EXPECT_TRUE(contains(found[i].why, c.why)) << found[i].why;
+        }
     }
 }
 

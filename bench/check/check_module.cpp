@@ -430,6 +430,27 @@ const char* const runtime_prefixes[] = {
     "libstdc++", "libgcc", "libwinpthread", "msvcp", "vcruntime", "ucrtbase", "api-ms-win-crt", "msvcr", "mingwm", "libc++",
 };
 
+}  // namespace
+
+std::vector<Finding> import_findings(const std::set<std::string>& imported_dlls) {
+    std::vector<Finding> findings;
+    for (const std::string& dll : imported_dlls) {
+        bool system = false, runtime = false;
+        for (const char* s : system_dlls) system = system || dll == s;
+        for (const char* r : runtime_prefixes) runtime = runtime || (!system && dll.rfind(r, 0) == 0);
+        if (runtime)
+            findings.push_back({Severity::error, {"file: imports", 0, -1, ""},
+                                "imports " + dll + ", a compiler's runtime that a plain Windows machine does not have: the "
+                                "simulator fails to load the module there (link the runtime statically)"});
+        else if (!system)
+            findings.push_back({Severity::warning, {"file: imports", 0, -1, ""},
+                                "imports " + dll + ", which is no system DLL: the module loads only where it is installed"});
+    }
+    return findings;
+}
+
+namespace {
+
 // Which platform's module the file is, from its first bytes.
 enum class FileKind { windows, native, unknown };
 
@@ -487,18 +508,7 @@ bool check_file(const std::string& path) {
     for (const std::string& name : pe.exports)
         if (name != "Linkage" && name != "ImportTable")
             found(Severity::note, {"file: exports", 0, -1, ""}, "also exports " + quote(name) + ", which the simulator never looks for");
-    for (const std::string& dll : pe.imported_dlls) {
-        bool system = false, runtime = false;
-        for (const char* s : system_dlls) system = system || dll == s;
-        for (const char* r : runtime_prefixes) runtime = runtime || (!system && dll.rfind(r, 0) == 0);
-        if (runtime)
-            found(Severity::error, {"file: imports", 0, -1, ""},
-                  "imports " + dll + ", a compiler's runtime that a plain Windows machine does not have: the simulator fails to "
-                  "load the module there (link the runtime statically)");
-        else if (!system)
-            found(Severity::warning, {"file: imports", 0, -1, ""},
-                  "imports " + dll + ", which is no system DLL: the module loads only where it is installed");
-    }
+    for (const Finding& f : import_findings(pe.imported_dlls)) found(f.severity, f.where, f.why);
     if (!pe.version_block)
         found(Severity::warning, {"file: resources", 0, -1, ""},
               "carries no version block: the simulator's module list and installers cannot tell builds apart");
