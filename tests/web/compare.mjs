@@ -11,14 +11,26 @@ export const tolerance = { channel: 24, direct: 0.0045, near: 0.0025 };
 // In the page: the canvas `canvasId` against a PNG (base64) of the whole
 // panel, over each of `gauges` ({ module, x, y, width, height } on the
 // canvas), the PNG read at `box`'s corner. The worst gauge's share of
-// pixels that differ, and of those that match nothing near them.
-export async function compareCanvas(page, { canvasId = "panel", base64, gauges, box = { x: 0, y: 0 } }) {
+// pixels that differ, and of those that match nothing near them; with
+// `sameSize`, { size } instead when the PNG is not the canvas's size. With
+// `night` given, the page's painter first draws the panel under that
+// ambient, and once more whole (what stood still then comes from what it
+// left), in the same call, so that no update of the page comes between.
+export async function compareCanvas(page, { canvasId = "panel", base64, gauges, box = { x: 0, y: 0 }, sameSize = false, night }) {
   return page.evaluate(
-    async ({ canvasId, base64, gauges, box, channel }) => {
+    async ({ canvasId, base64, gauges, box, sameSize, night, channel }) => {
+      if (night !== undefined) {
+        window.page.painter.draw(night);
+        window.page.painter.forget();
+        window.page.painter.draw(night);
+        gauges ??= window.page.bench.gauges;
+      }
       const c = document.getElementById(canvasId);
       const ours = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
       const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
       const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      if (sameSize && (image.width !== c.width || image.height !== c.height))
+        return { size: `${c.width}x${c.height} against ${image.width}x${image.height}` };
       const o = new OffscreenCanvas(c.width, c.height).getContext("2d");
       o.drawImage(image, -box.x, -box.y);
       const theirs = o.getImageData(0, 0, c.width, c.height).data;
@@ -50,6 +62,6 @@ export async function compareCanvas(page, { canvasId = "panel", base64, gauges, 
       }
       return { ...worst, direct: worstDirect };
     },
-    { canvasId, base64, gauges, box, channel: tolerance.channel },
+    { canvasId, base64, gauges, box, sameSize, night, channel: tolerance.channel },
   );
 }

@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serve } from "./serve.mjs";
 import { browserPath, browserArgs } from "./browser.mjs";
-import { tolerance } from "./compare.mjs";
+import { compareCanvas, tolerance } from "./compare.mjs";
 
 const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const site = join(root, "build/web");
@@ -63,52 +63,7 @@ async function openPage(query = "") {
 // the worst gauge's share of pixels that differ, and of those that match
 // nothing near them.
 async function compareWithPng(page, night, file) {
-  const base64 = readFileSync(file).toString("base64");
-  return page.evaluate(
-    async ({ night, base64, channel }) => {
-      window.page.painter.draw(night);
-      // Once more whole: the ops that stood still come from what they left.
-      window.page.painter.forget();
-      window.page.painter.draw(night);
-      const c = document.getElementById("panel");
-      const ours = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
-      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-      if (image.width !== c.width || image.height !== c.height)
-        return { size: `${c.width}x${c.height} against ${image.width}x${image.height}` };
-      const o = new OffscreenCanvas(image.width, image.height).getContext("2d");
-      o.drawImage(image, 0, 0);
-      const theirs = o.getImageData(0, 0, image.width, image.height).data;
-      const w = c.width, h = c.height;
-      const close = (i, j) =>
-        Math.abs(ours[i] - theirs[j]) <= channel && Math.abs(ours[i + 1] - theirs[j + 1]) <= channel &&
-        Math.abs(ours[i + 2] - theirs[j + 2]) <= channel;
-      const matches = (x, y) => {
-        const i = 4 * (y * w + x);
-        for (let dy = -1; dy <= 1; ++dy)
-          for (let dx = -1; dx <= 1; ++dx) {
-            const nx = x + dx, ny = y + dy;
-            if (nx >= 0 && ny >= 0 && nx < w && ny < h && close(i, 4 * (ny * w + nx))) return true;
-          }
-        return false;
-      };
-      let worst = { module: "", share: 0 }, worstDirect = { module: "", share: 0 };
-      for (const g of window.page.bench.gauges) {
-        let missed = 0, differ = 0;
-        for (let y = g.y; y < g.y + g.height; ++y)
-          for (let x = g.x; x < g.x + g.width; ++x) {
-            if (!matches(x, y)) ++missed;
-            const i = 4 * (y * w + x);
-            if (!close(i, i)) ++differ;
-          }
-        const share = missed / (g.width * g.height), direct = differ / (g.width * g.height);
-        if (share >= worst.share) worst = { module: g.module, share };
-        if (direct >= worstDirect.share) worstDirect = { module: g.module, share: direct };
-      }
-      return { ...worst, direct: worstDirect };
-    },
-    { night, base64, channel: tolerance.channel },
-  );
+  return compareCanvas(page, { base64: readFileSync(file).toString("base64"), sameSize: true, night });
 }
 
 function expectClose(what, result) {

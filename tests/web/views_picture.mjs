@@ -3,25 +3,16 @@
 // one `bench serve` draw them after the panel lights are switched on.
 //
 //   node tests/web/views_picture.mjs docs/views.png     (after tools/build)
-import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { browserPath, browserArgs } from "./browser.mjs";
+import { startServer } from "./served.mjs";
 
 const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const out = process.argv[2] ?? join(root, "docs/views.png");
-const server = spawn(join(root, "build/native/bench/bench"),
-  ["serve", "--panel", join(root, "panel/trijet.toml"), "--listen", "127.0.0.1:0"], { stdio: ["ignore", "pipe", "inherit"] });
-const address = await new Promise((done) => {
-  let text = "";
-  server.stdout.on("data", (chunk) => {
-    text += chunk;
-    const m = text.match(/listening on (http:\/\/\S+\/)/);
-    if (m) done(m[1]);
-  });
-});
+const { child: server, address } = await startServer(join(root, "build/native/bench/bench"), join(root, "panel/trijet.toml"));
 const browser = await chromium.launch({ executablePath: browserPath(), args: browserArgs() });
 try {
   const shots = [];

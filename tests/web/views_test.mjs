@@ -8,7 +8,7 @@
 //   node --test tests/web/views_test.mjs     (after tools/build)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -17,6 +17,7 @@ import { chromium } from "playwright-core";
 import { serve } from "./serve.mjs";
 import { browserPath, browserArgs } from "./browser.mjs";
 import { compareCanvas, tolerance } from "./compare.mjs";
+import { startServer as startServedPanel } from "./served.mjs";
 
 const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const site = join(root, "build/web");
@@ -178,19 +179,8 @@ test("the on-screen levers move the throttles together and one by one, the gear 
   await context.close();
 });
 
-// `bench serve` on a free loopback port; resolves to its address.
-function startServer(args = []) {
-  const child = spawn(bench, ["serve", "--panel", layout, "--listen", "127.0.0.1:0", ...args], { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((done, fail) => {
-    let out = "";
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) done({ child, address: m[1] });
-    });
-    child.on("exit", (code) => fail(new Error(`bench serve ended (${code}): ${out}`)));
-  });
-}
+// `bench serve` of the shipped layout on a free loopback port.
+const startServer = (args = []) => startServedPanel(bench, layout, args);
 
 test("two pages on one server follow each other's clicks at the next update, drawn as the renderer draws", async () => {
   const server = await startServer();
