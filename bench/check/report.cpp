@@ -16,16 +16,6 @@ std::string field(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> split_tabs(const std::string& line) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find('\t', start)) != std::string::npos; start = at + 1)
-        parts.push_back(line.substr(start, at - start));
-    parts.push_back(line.substr(start));
-    return parts;
-}
-
-
 const char* ending_name(ModuleReport::Ending ending) {
     switch (ending) {
     case ModuleReport::Ending::finished: return "finished";
@@ -64,7 +54,7 @@ std::string finding_line(const Finding& f) {
 }
 
 void read_line(const std::string& line, ModuleReport& report) {
-    const std::vector<std::string> parts = split_tabs(line);
+    const std::vector<std::string> parts = split(line, '\t');
     if (parts[0] == "checked" && parts.size() == 2) {
         report.checked.push_back(parts[1]);
     } else if (parts[0] == "doing" && parts.size() == 2) {

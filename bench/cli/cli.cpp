@@ -107,15 +107,6 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 // The whole text must be the number: no sign where none belongs, no
 // spaces, nothing after it.
 std::optional<u32> read_u32(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/gauge_records.h"
 
@@ -77,6 +78,16 @@ inline std::string json_string(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+// The pieces of a text between its separators: "a,,b" is "a", "", "b".
+inline std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
 }
 
 // One number through a printf format: formatted("%.1f s", 2.5) is "2.5 s".
